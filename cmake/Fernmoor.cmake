@@ -1,0 +1,53 @@
+# Shared build helpers.
+
+set(FERNMOOR_WARNINGS -Wall -Wextra)
+
+# Adds every listed subdirectory of the current source dir that has a CMakeLists.txt.
+function(fernmoor_add_existing_subdirs)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# Adds every subdirectory of the current source dir that has a CMakeLists.txt, in name order.
+function(fernmoor_add_all_subdirs)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(dir IN LISTS children)
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${dir}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# Applies the project's warnings to a target of our own code.
+function(fernmoor_warnings target)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX,C>:${FERNMOOR_WARNINGS}>)
+endfunction()
+
+# fernmoor_test(NAME name SOURCES ... LIBS ... [LABELS ...] [ENV ...])
+# One GoogleTest executable; every test case becomes a CTest test so ctest -j runs them in parallel.
+function(fernmoor_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  fernmoor_warnings(${T_NAME})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(props "")
+  if(T_ENV)
+    set(props PROPERTIES ENVIRONMENT "${T_ENV}")
+  endif()
+  gtest_discover_tests(${T_NAME}
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60
+    ${props})
+endfunction()
+
+# fernmoor_bench(NAME name SOURCES ... LIBS ...)
+function(fernmoor_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  fernmoor_warnings(${B_NAME})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
