@@ -41,3 +41,9 @@ TEST(D3DXBuffer, ReferenceCountingAndQueryInterface) {
 }
 
 TEST(D3DXBuffer, NullOutPointerIsRefused) { EXPECT_TRUE(FAILED(D3DXCreateBuffer(4, nullptr))); }
+
+TEST(D3DXErrors, CodesHaveTheirDirect3DValues) {
+  EXPECT_EQ(static_cast<DWORD>(D3DXERR_CANNOTMODIFYINDEXBUFFER), 0x88760B54u);
+  EXPECT_EQ(static_cast<DWORD>(D3DXERR_INVALIDDATA), 0x88760B59u);
+  EXPECT_EQ(static_cast<DWORD>(D3DXERR_CANNOTREMOVELASTITEM), 0x88760B5Cu);
+}
