@@ -1,0 +1,50 @@
+#include "winbase.h"
+
+DWORD GetFileAttributesA(LPCSTR) {
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return INVALID_FILE_ATTRIBUTES;
+}
+HANDLE FindFirstFileA(LPCSTR, LPWIN32_FIND_DATAA) {
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return INVALID_HANDLE_VALUE;
+}
+BOOL FindNextFileA(HANDLE, LPWIN32_FIND_DATAA) {
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return FALSE;
+}
+BOOL FindClose(HANDLE) {
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return FALSE;
+}
+DWORD GetFullPathNameA(LPCSTR, DWORD, LPSTR, LPSTR *) {
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return 0;
+}
+BOOL CreateDirectoryA(LPCSTR, LPSECURITY_ATTRIBUTES) {
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return FALSE;
+}
+BOOL RemoveDirectoryA(LPCSTR) {
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return FALSE;
+}
+BOOL DeleteFileA(LPCSTR) {
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return FALSE;
+}
+BOOL MoveFileExA(LPCSTR, LPCSTR, DWORD) {
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return FALSE;
+}
+DWORD GetCurrentDirectoryA(DWORD, LPSTR) {
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return 0;
+}
+BOOL SetCurrentDirectoryA(LPCSTR) {
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return FALSE;
+}
+DWORD GetTempPathA(DWORD, LPSTR) {
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return 0;
+}
