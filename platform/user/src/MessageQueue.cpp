@@ -1,0 +1,328 @@
+// Per-thread message queues with posted messages, WM_QUIT and WM_TIMER, as Windows orders them:
+// posted messages first, then the quit request, then due timers.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "ThreadKey.h"
+#include "fernmoor_user.h"
+#include "winuser.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT elapseMs;
+  TIMERPROC proc;
+  Clock::time_point due;
+};
+
+struct Queue {
+  DWORD threadId = 0;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<MSG> posted;
+  std::vector<Timer> timers;
+  bool quit = false;
+  int quitCode = 0;
+  DWORD lastMessageTime = 0;
+};
+
+struct Route {
+  DWORD threadId;
+  WNDPROC proc;
+};
+
+std::mutex g_registryMutex;
+std::unordered_map<DWORD, std::shared_ptr<Queue>> g_queues;
+std::unordered_map<HWND, Route> g_routes;
+std::atomic<UINT_PTR> g_nextThreadTimerId{0x7FFE0001};
+const Clock::time_point g_start = Clock::now();
+
+DWORD TickNow() {
+  return static_cast<DWORD>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_start).count());
+}
+
+// Unregisters the thread's queue when the thread ends.
+struct QueueHolder {
+  std::shared_ptr<Queue> queue;
+  ~QueueHolder() {
+    if (!queue) return;
+    std::lock_guard lock(g_registryMutex);
+    g_queues.erase(queue->threadId);
+  }
+};
+thread_local QueueHolder t_holder;
+
+Queue &CurrentQueue() {
+  if (!t_holder.queue) {
+    auto queue = std::make_shared<Queue>();
+    queue->threadId = fernmoor::platform::detail::CurrentThreadKey();
+    std::lock_guard lock(g_registryMutex);
+    g_queues[queue->threadId] = queue;
+    t_holder.queue = queue;
+  }
+  return *t_holder.queue;
+}
+
+std::shared_ptr<Queue> QueueOfThread(DWORD threadId) {
+  if (threadId == fernmoor::platform::detail::CurrentThreadKey()) {
+    CurrentQueue();
+    return t_holder.queue;
+  }
+  std::lock_guard lock(g_registryMutex);
+  auto it = g_queues.find(threadId);
+  return it == g_queues.end() ? nullptr : it->second;
+}
+
+bool Matches(const MSG &msg, HWND filter, UINT minMsg, UINT maxMsg) {
+  if (filter == reinterpret_cast<HWND>(-1)) {
+    if (msg.hwnd != nullptr) return false;
+  } else if (filter != nullptr && msg.hwnd != filter) {
+    return false;
+  }
+  if (minMsg == 0 && maxMsg == 0) return true;
+  return msg.message >= minMsg && msg.message <= maxMsg;
+}
+
+MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG msg{};
+  msg.hwnd = hwnd;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  msg.time = TickNow();
+  GetCursorPos(&msg.pt);
+  return msg;
+}
+
+bool Post(const std::shared_ptr<Queue> &queue, const MSG &msg) {
+  if (!queue) return false;
+  {
+    std::lock_guard lock(queue->mutex);
+    queue->posted.push_back(msg);
+  }
+  queue->wake.notify_all();
+  return true;
+}
+
+// Takes (or looks at) the next message for the filter; false when there is none now.
+bool Retrieve(Queue &queue, LPMSG out, HWND filter, UINT minMsg, UINT maxMsg, bool remove) {
+  std::lock_guard lock(queue.mutex);
+  for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
+    if (!Matches(*it, filter, minMsg, maxMsg)) continue;
+    *out = *it;
+    if (remove) queue.posted.erase(it);
+    queue.lastMessageTime = out->time;
+    return true;
+  }
+  if (queue.quit) {
+    *out = MSG{};
+    out->message = WM_QUIT;
+    out->wParam = static_cast<WPARAM>(queue.quitCode);
+    out->time = TickNow();
+    if (remove) queue.quit = false;
+    return true;
+  }
+  const auto now = Clock::now();
+  for (auto &timer : queue.timers) {
+    if (timer.due > now) continue;
+    MSG msg{};
+    msg.hwnd = timer.hwnd;
+    msg.message = WM_TIMER;
+    msg.wParam = timer.id;
+    msg.lParam = reinterpret_cast<LPARAM>(timer.proc);
+    msg.time = TickNow();
+    if (!Matches(msg, filter, minMsg, maxMsg)) continue;
+    *out = msg;
+    // One WM_TIMER per period however late the queue is read.
+    if (remove) timer.due = now + std::chrono::milliseconds(timer.elapseMs);
+    queue.lastMessageTime = msg.time;
+    return true;
+  }
+  return false;
+}
+
+Clock::time_point NextTimerDue(Queue &queue) {
+  std::lock_guard lock(queue.mutex);
+  Clock::time_point next = Clock::time_point::max();
+  for (const auto &timer : queue.timers) next = std::min(next, timer.due);
+  return next;
+}
+
+}  // namespace
+
+BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg) {
+  if (!msg) return FALSE;
+  fernmoor::platform::PumpSystemEvents();
+  return Retrieve(CurrentQueue(), msg, hwnd, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+  if (!msg) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  Queue &queue = CurrentQueue();
+  for (;;) {
+    fernmoor::platform::PumpSystemEvents();
+    if (Retrieve(queue, msg, hwnd, filterMin, filterMax, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+    // Wake for a post, the next timer, or the next look at the system's events.
+    auto until = std::min(NextTimerDue(queue), Clock::now() + std::chrono::milliseconds(10));
+    std::unique_lock lock(queue.mutex);
+    if (queue.posted.empty() && !queue.quit) queue.wake.wait_until(lock, until);
+  }
+}
+
+BOOL WaitMessage() {
+  Queue &queue = CurrentQueue();
+  for (;;) {
+    fernmoor::platform::PumpSystemEvents();
+    MSG msg;
+    if (Retrieve(queue, &msg, nullptr, 0, 0, false)) return TRUE;
+    auto until = std::min(NextTimerDue(queue), Clock::now() + std::chrono::milliseconds(10));
+    std::unique_lock lock(queue.mutex);
+    if (queue.posted.empty() && !queue.quit) queue.wake.wait_until(lock, until);
+  }
+}
+
+DWORD GetMessageTime() { return CurrentQueue().lastMessageTime; }
+
+BOOL TranslateMessage(const MSG *msg) {
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  const int vk = static_cast<int>(msg->wParam);
+  char ch = 0;
+  const bool shift = fernmoor::platform::IsKeyDown(VK_SHIFT);
+  if (vk >= 'A' && vk <= 'Z') ch = static_cast<char>(shift ? vk : vk - 'A' + 'a');
+  else if (vk >= '0' && vk <= '9') ch = static_cast<char>(vk);
+  else if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_TAB || vk == VK_BACK || vk == VK_ESCAPE) ch = static_cast<char>(vk);
+  if (ch) Post(t_holder.queue, MakeMsg(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<WPARAM>(ch), msg->lParam));
+  return TRUE;
+}
+
+LRESULT DispatchMessageA(const MSG *msg) {
+  if (!msg) return 0;
+  if (msg->message == WM_TIMER && msg->lParam != 0) {
+    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
+  WNDPROC proc = nullptr;
+  {
+    std::lock_guard lock(g_registryMutex);
+    auto it = g_routes.find(msg->hwnd);
+    if (it != g_routes.end()) proc = it->second.proc;
+  }
+  return proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
+}
+
+BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!hwnd) return Post(QueueOfThread(fernmoor::platform::detail::CurrentThreadKey()), MakeMsg(nullptr, message, wParam, lParam)) ? TRUE : FALSE;
+  DWORD threadId = 0;
+  {
+    std::lock_guard lock(g_registryMutex);
+    auto it = g_routes.find(hwnd);
+    if (it == g_routes.end()) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    threadId = it->second.threadId;
+  }
+  if (!Post(QueueOfThread(threadId), MakeMsg(hwnd, message, wParam, lParam))) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!Post(QueueOfThread(threadId), MakeMsg(nullptr, message, wParam, lParam))) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+  Queue &queue = CurrentQueue();
+  {
+    std::lock_guard lock(queue.mutex);
+    queue.quit = true;
+    queue.quitCode = exitCode;
+  }
+  queue.wake.notify_all();
+}
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR idEvent, UINT elapseMs, TIMERPROC proc) {
+  Queue &queue = CurrentQueue();
+  elapseMs = std::max<UINT>(elapseMs, USER_TIMER_MINIMUM);
+  std::lock_guard lock(queue.mutex);
+  const auto due = Clock::now() + std::chrono::milliseconds(elapseMs);
+  if (hwnd) {
+    // A window's timer is named by its id; setting it again restarts it.
+    for (auto &timer : queue.timers) {
+      if (timer.hwnd == hwnd && timer.id == idEvent) {
+        timer = Timer{hwnd, idEvent, elapseMs, proc, due};
+        return idEvent ? idEvent : 1;
+      }
+    }
+    queue.timers.push_back(Timer{hwnd, idEvent, elapseMs, proc, due});
+    return idEvent ? idEvent : 1;
+  }
+  if (idEvent) {
+    for (auto &timer : queue.timers) {
+      if (!timer.hwnd && timer.id == idEvent) {
+        timer = Timer{nullptr, idEvent, elapseMs, proc, due};
+        return idEvent;
+      }
+    }
+  }
+  // A thread timer gets a fresh id of its own.
+  const UINT_PTR id = g_nextThreadTimerId++;
+  queue.timers.push_back(Timer{nullptr, id, elapseMs, proc, due});
+  return id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR idEvent) {
+  Queue &queue = CurrentQueue();
+  std::lock_guard lock(queue.mutex);
+  auto it = std::find_if(queue.timers.begin(), queue.timers.end(),
+                         [&](const Timer &t) { return t.hwnd == hwnd && t.id == idEvent; });
+  if (it == queue.timers.end()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  queue.timers.erase(it);
+  return TRUE;
+}
+
+namespace fernmoor::platform {
+
+void RegisterWindowRoute(HWND hwnd, DWORD threadId, WNDPROC proc) {
+  std::lock_guard lock(g_registryMutex);
+  g_routes[hwnd] = Route{threadId, proc};
+}
+
+void UnregisterWindowRoute(HWND hwnd) {
+  std::lock_guard lock(g_registryMutex);
+  g_routes.erase(hwnd);
+}
+
+namespace detail {
+// Posts an input message to a window (used by the input state).
+void PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  PostMessageA(hwnd, message, wParam, lParam);
+}
+}  // namespace detail
+
+}  // namespace fernmoor::platform
