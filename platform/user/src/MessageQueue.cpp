@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ThreadKey.h"
+#include "windows.h"
 #include "fernmoor_user.h"
 #include "winuser.h"
 
@@ -67,7 +67,7 @@ thread_local QueueHolder t_holder;
 Queue &CurrentQueue() {
   if (!t_holder.queue) {
     auto queue = std::make_shared<Queue>();
-    queue->threadId = fernmoor::platform::detail::CurrentThreadKey();
+    queue->threadId = GetCurrentThreadId();
     std::lock_guard lock(g_registryMutex);
     g_queues[queue->threadId] = queue;
     t_holder.queue = queue;
@@ -76,7 +76,7 @@ Queue &CurrentQueue() {
 }
 
 std::shared_ptr<Queue> QueueOfThread(DWORD threadId) {
-  if (threadId == fernmoor::platform::detail::CurrentThreadKey()) {
+  if (threadId == GetCurrentThreadId()) {
     CurrentQueue();
     return t_holder.queue;
   }
@@ -227,7 +227,7 @@ LRESULT DispatchMessageA(const MSG *msg) {
 }
 
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!hwnd) return Post(QueueOfThread(fernmoor::platform::detail::CurrentThreadKey()), MakeMsg(nullptr, message, wParam, lParam)) ? TRUE : FALSE;
+  if (!hwnd) return Post(QueueOfThread(GetCurrentThreadId()), MakeMsg(nullptr, message, wParam, lParam)) ? TRUE : FALSE;
   DWORD threadId = 0;
   {
     std::lock_guard lock(g_registryMutex);
