@@ -24,15 +24,7 @@ constexpr DWORD kAxis = 0x00000003;
 constexpr DWORD kButton = 0x0000000C;
 constexpr DWORD kOptional = 0x80000000;
 
-DIOBJECTDATAFORMAT g_mouseObjects[7] = {
-    {&GUID_XAxis, 0, kAxis | kAnyInstance, 0},
-    {&GUID_YAxis, 4, kAxis | kAnyInstance, 0},
-    {&GUID_ZAxis, 8, kAxis | kAnyInstance | kOptional, 0},
-    {nullptr, 12, kButton | kAnyInstance, 0},
-    {nullptr, 13, kButton | kAnyInstance, 0},
-    {nullptr, 14, kButton | kAnyInstance | kOptional, 0},
-    {nullptr, 15, kButton | kAnyInstance | kOptional, 0},
-};
+// The first seven objects are the plain mouse format's as well.
 DIOBJECTDATAFORMAT g_mouse2Objects[11] = {
     {&GUID_XAxis, 0, kAxis | kAnyInstance, 0},
     {&GUID_YAxis, 4, kAxis | kAnyInstance, 0},
@@ -226,7 +218,7 @@ class DirectInput final : public ComObject<IDirectInput8A> {
 
 }  // namespace
 
-const DIDATAFORMAT c_dfDIMouse = {sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), DIDF_RELAXIS, sizeof(DIMOUSESTATE), 7, g_mouseObjects};
+const DIDATAFORMAT c_dfDIMouse = {sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), DIDF_RELAXIS, sizeof(DIMOUSESTATE), 7, g_mouse2Objects};
 const DIDATAFORMAT c_dfDIMouse2 = {sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), DIDF_RELAXIS, sizeof(DIMOUSESTATE2), 11, g_mouse2Objects};
 const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), 0, 256, 256, g_keyboardObjects.data()};
 
