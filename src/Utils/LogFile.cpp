@@ -10,16 +10,18 @@ CLogFile::~CLogFile() {
 
 bool CLogFile::Open(const char *path) {
   if (path == nullptr || *path == '\0') return false;
-  std::FILE *file = std::fopen(path, "w+");
-  if (file == nullptr) return false;
-
+  // The full path is the system's own form of the name, which the C run time opens whatever separators it uses.
   char fullPath[MAX_PATH * 4];
   const DWORD fullLength = GetFullPathNameA(path, sizeof(fullPath), fullPath, nullptr);
+  const std::string name = (fullLength > 0 && fullLength < sizeof(fullPath)) ? std::string(fullPath, fullLength) : path;
+  std::FILE *file = std::fopen(name.c_str(), "w+");
+  if (file == nullptr) return false;
+
   CLock lock(*this);
   if (m_File != nullptr) std::fclose(m_File);
   m_File = file;
   m_FileOpen = true;
-  m_FileName = (fullLength > 0 && fullLength < sizeof(fullPath)) ? std::string(fullPath, fullLength) : path;
+  m_FileName = name;
   return true;
 }
 

@@ -5,6 +5,12 @@
 
 namespace {
 REGSAM ViewFlag(bool use64BitView) { return (use64BitView && IsWow64()) ? KEY_WOW64_64KEY : 0; }
+
+template <class Proc>
+Proc LookUp(HMODULE module, const char *name) {
+  // Through the generic function type, which any function pointer may be cast to and from.
+  return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
 }  // namespace
 
 bool IsWow64() {
@@ -12,8 +18,8 @@ bool IsWow64() {
   if (kernel == nullptr) return false;
   typedef void(WINAPI * GetNativeSystemInfoProc)(LPSYSTEM_INFO);
   typedef BOOL(WINAPI * IsWow64ProcessProc)(HANDLE, PBOOL);
-  auto getNativeSystemInfo = reinterpret_cast<GetNativeSystemInfoProc>(GetProcAddress(kernel, "GetNativeSystemInfo"));
-  auto isWow64Process = reinterpret_cast<IsWow64ProcessProc>(GetProcAddress(kernel, "IsWow64Process"));
+  auto getNativeSystemInfo = LookUp<GetNativeSystemInfoProc>(kernel, "GetNativeSystemInfo");
+  auto isWow64Process = LookUp<IsWow64ProcessProc>(kernel, "IsWow64Process");
   if (getNativeSystemInfo == nullptr || isWow64Process == nullptr) return false;
   BOOL wow64 = FALSE;
   if (!isWow64Process(GetCurrentProcess(), &wow64)) return false;
