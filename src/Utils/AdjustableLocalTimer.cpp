@@ -1,12 +1,6 @@
 #include "Engine/Utils/AdjustableLocalTimer.h"
 
-CAdjustableLocalTimer::CAdjustableLocalTimer(CTimer *global) : m_Global(global) {
-  m_LastGlobalTime = m_Global->GetTime();
-}
-
 void CAdjustableLocalTimer::SetSpeed(float speed) { m_Speed = speed; }
-
-float CAdjustableLocalTimer::GetSpeed() { return m_Speed; }
 
 double CAdjustableLocalTimer::GetTime() {
   const double now = static_cast<float>(m_Global->GetTime());
@@ -15,9 +9,4 @@ double CAdjustableLocalTimer::GetTime() {
   return m_Time;
 }
 
-void CAdjustableLocalTimer::SetTime(float time) {
-  m_Time = time;
-  m_LastGlobalTime = m_Global->GetTime();
-}
-
-float CAdjustableLocalTimer::GetFrameTime() { return m_Global->GetFrameTime() * m_Speed; }
+float CAdjustableLocalTimer::GetAverageFrameTime() { return 0.0f; }

@@ -1,22 +1,15 @@
 // A local timer whose speed change also applies to the interval since the last reading.
 #pragma once
 
-#include "Engine/Utils/GlobalTimer.h"
-#include "Engine/Utils/Timer.h"
+#include "Engine/Utils/LocalTimer.h"
 
-class CAdjustableLocalTimer : public CTimer {
+class CAdjustableLocalTimer : public CLocalTimer {
 public:
-  explicit CAdjustableLocalTimer(CTimer *global = GetGlobalTimer());
+  explicit CAdjustableLocalTimer(CTimer *global = GetGlobalTimer()) : CLocalTimer(global) {}
 
+  // Only stores the speed: the time since the last reading is then counted at the new speed.
   void SetSpeed(float speed) override;
-  float GetSpeed() override;
+  // Reads the global time rounded to single precision.
   double GetTime() override;
-  void SetTime(float time) override;
-  float GetFrameTime() override;
-
-private:
-  float m_Speed = 1.0f;
-  double m_Time = 0.0;
-  double m_LastGlobalTime = 0.0;
-  CTimer *m_Global;
+  float GetAverageFrameTime() override;
 };
