@@ -1,3 +1,6 @@
+// GCC 12 reports a false maybe-uninitialized inside std::function when it inlines the regex compiler.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "Engine/Tuning/TuningControl.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "Engine/Tuning/Value.h"
+#include "Engine/Tuning/TuningControl.h"
 
 #include <cmath>
 #include <cstdio>

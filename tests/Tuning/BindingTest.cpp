@@ -160,11 +160,15 @@ TEST(TuningBindings, RemoveBindingsByWholeNamePattern) {
 TEST(TuningBindings, HandlersMayUnbindAndBindWhileNotified) {
   TuningControl tuning;
   int calls = 0;
+  bool armed = false;
   tuning.Bind("R", [&](float) {
     ++calls;
-    tuning.RemoveBindings("R");
-    tuning.Bind("S", [&](float) { ++calls; });
+    if (armed) {
+      tuning.RemoveBindings("R");
+      tuning.Bind("S", [&](float) { ++calls; });
+    }
   });
+  armed = true;
   calls = 0;
   tuning.Notify("R");
   EXPECT_EQ(calls, 2);  // R once, the new S binding at once

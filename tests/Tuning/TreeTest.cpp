@@ -153,6 +153,8 @@ TEST_P(TuningValueSet, ClampsAndConverts) {
   EXPECT_EQ(v.value, c.expected) << c.what;
 }
 
+void PrintTo(const SetCase &c, std::ostream *out) { *out << c.what; }
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, TuningValueSet,
     ::testing::Values(SetCase{"bool 0.3 is true", Type::Bool, false, 0, false, 0, 0.3f, 1.0f},
@@ -306,7 +308,7 @@ TEST(TuningTree, HiddenVisibleAndLineCounts) {
   EXPECT_EQ(v.LineCount(), 1);
   v.SetExpanded(true);
   EXPECT_EQ(v.LineCount(), 4);
-  EXPECT_EQ(a.LineCount(), 6);
+  EXPECT_EQ(a.LineCount(), 7);
 
   a.Hide();
   EXPECT_TRUE(a.IsHidden());

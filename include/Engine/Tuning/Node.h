@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Engine/Tuning/TuningControl.h"
-#include "Engine/Tuning/Value.h"
 
 class TuningControl::CNode {
 public:

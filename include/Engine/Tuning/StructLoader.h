@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Engine/Tuning/TuningControl.h"
-#include "Engine/Tuning/Value.h"
 
 // Line kinds, tried in this order (blanks between tokens are skipped):
 //   parameter      [#] name values [step] [range] ["(" type-or-precision ")"] {named value}
