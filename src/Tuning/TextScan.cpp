@@ -15,13 +15,19 @@ std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
   return pos;
 }
 
+namespace {
+// An optional sign at p, passed over; true for "-".
+bool ScanSign(std::string_view text, std::size_t &p) {
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
+    return text[p++] == '-';
+  }
+  return false;
+}
+} // namespace
+
 bool ScanReal(std::string_view text, std::size_t &pos, double &value) {
   std::size_t p = pos;
-  bool negative = false;
-  if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
-    negative = text[p] == '-';
-    ++p;
-  }
+  const bool negative = ScanSign(text, p);
   const std::size_t start = p;
   std::size_t digits = 0;
   while (p < text.size() && IsDigit(text[p])) {
@@ -63,11 +69,7 @@ bool ScanReal(std::string_view text, std::size_t &pos, double &value) {
 
 bool ScanInteger(std::string_view text, std::size_t &pos, long long &value) {
   std::size_t p = pos;
-  bool negative = false;
-  if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
-    negative = text[p] == '-';
-    ++p;
-  }
+  const bool negative = ScanSign(text, p);
   const std::size_t start = p;
   while (p < text.size() && IsDigit(text[p])) {
     ++p;

@@ -30,6 +30,20 @@ void UseAll(TuningControl &tuning, const TuningControl::CBranch &branch, const s
   }
 }
 
+// The backups b1 to b4 that a test laid out still exist under some backup name: only the oldest may go.
+void ExpectEarlierBackupsKept(const std::string &file, const std::string &where) {
+  std::vector<std::string> contents;
+  for (int n = 1; n <= 5; ++n) {
+    if (std::filesystem::is_regular_file(TuningFiles::BackupName(file, n))) {
+      contents.push_back(ReadFile(TuningFiles::BackupName(file, n)));
+    }
+  }
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_NE(std::find(contents.begin(), contents.end(), "b" + std::to_string(n)), contents.end())
+        << where << " lost b" << n;
+  }
+}
+
 void LoadText(TuningControl &tuning, const std::string &text) {
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -253,17 +267,7 @@ TEST(TuningSave, BlockedBackupOrTargetLosesNoFile) {
     if (!c.fileIsDirectory) {
       EXPECT_EQ(ReadFile(file), "old") << c.what;
     }
-    // Every earlier backup still exists under some backup name.
-    std::vector<std::string> contents;
-    for (int n = 1; n <= 5; ++n) {
-      if (std::filesystem::is_regular_file(TuningFiles::BackupName(file, n))) {
-        contents.push_back(ReadFile(TuningFiles::BackupName(file, n)));
-      }
-    }
-    for (int n = 1; n <= 4; ++n) {
-      EXPECT_NE(std::find(contents.begin(), contents.end(), "b" + std::to_string(n)), contents.end())
-          << c.what << " lost b" << n;
-    }
+    ExpectEarlierBackupsKept(file, c.what);
   }
 }
 
@@ -357,17 +361,7 @@ TEST(TuningSave, AFailureOrKillAtAnyStepLeavesACompleteFile) {
           EXPECT_EQ(now, withOld ? "old" : "") << where;
           EXPECT_FALSE(std::filesystem::exists(file + ".tmp")) << where;
         }
-        // No backup but the oldest is ever dropped.
-        std::vector<std::string> contents;
-        for (int n = 1; n <= 5; ++n) {
-          if (std::filesystem::is_regular_file(TuningFiles::BackupName(file, n))) {
-            contents.push_back(ReadFile(TuningFiles::BackupName(file, n)));
-          }
-        }
-        for (int n = 1; n <= 4; ++n) {
-          EXPECT_NE(std::find(contents.begin(), contents.end(), "b" + std::to_string(n)), contents.end())
-              << where << " lost b" << n;
-        }
+        ExpectEarlierBackupsKept(file, where);
       }
     }
   }
