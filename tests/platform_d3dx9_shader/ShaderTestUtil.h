@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct AssembleResult {
@@ -31,6 +32,21 @@ inline AssembleResult AssembleText(const std::string &text, const D3DXMACRO *def
   }
   return result;
 }
+
+// Serves one text for every include name.
+class CTextInclude : public ID3DXInclude {
+ public:
+  explicit CTextInclude(std::string text) : m_text(std::move(text)) {}
+  HRESULT Open(D3DXINCLUDE_TYPE, LPCSTR, LPCVOID, LPCVOID *data, UINT *bytes) override {
+    *data = m_text.data();
+    *bytes = static_cast<UINT>(m_text.size());
+    return S_OK;
+  }
+  HRESULT Close(LPCVOID) override { return S_OK; }
+
+ private:
+  std::string m_text;
+};
 
 inline std::string Hex(const std::vector<DWORD> &tokens) {
   std::string out;

@@ -130,15 +130,7 @@ TEST(AssemblerErrorsAll, EveryBadLineIsReportedAndTheGoodOnesAreNot) {
 }
 
 TEST(AssemblerErrorsAll, ErrorsPointIntoIncludedFilesAndAtMacroUses) {
-  struct CInclude : ID3DXInclude {
-    std::string text = "; header\nmov r0, q0\n";
-    HRESULT Open(D3DXINCLUDE_TYPE, LPCSTR, LPCVOID, LPCVOID *data, UINT *bytes) override {
-      *data = text.data();
-      *bytes = static_cast<UINT>(text.size());
-      return S_OK;
-    }
-    HRESULT Close(LPCVOID) override { return S_OK; }
-  } include;
+  CTextInclude include("; header\nmov r0, q0\n");
   AssembleResult r = AssembleText("ps_2_0\n#define BAD r77\n#include \"lib.inc\"\n  mov BAD, c0\n", nullptr, &include);
   EXPECT_EQ(r.errors,
             "lib.inc(2,9): error X5202: invalid register 'q0' in ps_2_0\n"
@@ -159,15 +151,7 @@ TEST(AssemblerErrorsAll, SelfReferencingMacrosAndDeepIncludesStop) {
   AssembleResult loop = AssembleText("#define A B\n#define B A\nvs_1_1\nmov r0, A\n");
   EXPECT_EQ(loop.hr, D3DXERR_INVALIDDATA);
   EXPECT_NE(loop.errors.find("memory(4,9)"), std::string::npos) << loop.errors;
-  struct CSelfInclude : ID3DXInclude {
-    std::string text = "#include \"self.inc\"\n";
-    HRESULT Open(D3DXINCLUDE_TYPE, LPCSTR, LPCVOID, LPCVOID *data, UINT *bytes) override {
-      *data = text.data();
-      *bytes = static_cast<UINT>(text.size());
-      return S_OK;
-    }
-    HRESULT Close(LPCVOID) override { return S_OK; }
-  } include;
+  CTextInclude include("#include \"self.inc\"\n");
   AssembleResult deep = AssembleText("vs_1_1\n#include \"self.inc\"\n", nullptr, &include);
   EXPECT_EQ(deep.hr, D3DXERR_INVALIDDATA);
   EXPECT_NE(deep.errors.find("error X1000: #include nested too deeply at 'self.inc'"), std::string::npos) << deep.errors;

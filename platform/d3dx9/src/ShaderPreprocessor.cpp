@@ -51,6 +51,18 @@ size_t ScanToken(const std::string &text, size_t i, SourceToken::Kind &kind) {
   return i + 1;
 }
 
+// The token at text[i], which advances past it.
+SourceToken NextToken(const std::string &text, size_t &i, int file, int line, int column) {
+  SourceToken token;
+  size_t end = ScanToken(text, i, token.kind);
+  token.text = text.substr(i, end - i);
+  token.file = file;
+  token.line = line;
+  token.column = column;
+  i = end;
+  return token;
+}
+
 // Expression evaluation of #if: || && == != < > <= >= + - * / % ! unary minus, parentheses.
 class CConditionParser {
  public:
@@ -184,14 +196,8 @@ std::vector<SourceToken> TokenizeLine(int file, int line, int column, const std:
       ++i;
       continue;
     }
-    SourceToken token;
-    size_t end = ScanToken(text, i, token.kind);
-    token.text = text.substr(i, end - i);
-    token.file = file;
-    token.line = line;
-    token.column = column + static_cast<int>(i);
-    tokens.push_back(std::move(token));
-    i = end;
+    int at = column + static_cast<int>(i);
+    tokens.push_back(NextToken(text, i, file, line, at));
   }
   return tokens;
 }
@@ -273,15 +279,9 @@ void CShaderPreprocessor::Process(int file, const std::string &text, std::vector
       Directive(file, directiveLine, column + 1, rest, out, conds, depth);
       continue;
     }
-    SourceToken token;
-    size_t end = ScanToken(text, i, token.kind);
-    token.text = text.substr(i, end - i);
-    token.file = file;
-    token.line = line;
-    token.column = column;
+    SourceToken token = NextToken(text, i, file, line, column);
     token.lineStart = !lineHasToken;
     lineHasToken = true;
-    i = end;
     if (active()) Expand(token, out, expanding);
   }
   if (!conds.empty()) m_diag.Error(file, line, 1, kErrPreprocessor, "missing #endif");
