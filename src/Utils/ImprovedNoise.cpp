@@ -1,0 +1,70 @@
+#include "Engine/Utils/ImprovedNoise.h"
+
+#include <cmath>
+
+namespace {
+
+// The permutation of the reference implementation, twice over so that hashed indices need no wrapping.
+int g_Permutation[512];
+bool g_PermutationFilled = false;
+
+constexpr unsigned char ReferencePermutation[256] = {
+    151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,  69,  142,
+    8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,  94,  252, 219, 203,
+    117, 35,  11,  32,  57,  177, 33,  88,  237, 149, 56,  87,  174, 20,  125, 136, 171, 168, 68,  175, 74,  165,
+    71,  134, 139, 48,  27,  166, 77,  146, 158, 231, 83,  111, 229, 122, 60,  211, 133, 230, 220, 105, 92,  41,
+    55,  46,  245, 40,  244, 102, 143, 54,  65,  25,  63,  161, 1,   216, 80,  73,  209, 76,  132, 187, 208, 89,
+    18,  169, 200, 196, 135, 130, 116, 188, 159, 86,  164, 100, 109, 198, 173, 186, 3,   64,  52,  217, 226, 250,
+    124, 123, 5,   202, 38,  147, 118, 126, 255, 82,  85,  212, 207, 206, 59,  227, 47,  16,  58,  17,  182, 189,
+    28,  42,  223, 183, 170, 213, 119, 248, 152, 2,   44,  154, 163, 70,  221, 153, 101, 155, 167, 43,  172, 9,
+    129, 22,  39,  253, 19,  98,  108, 110, 79,  113, 224, 232, 178, 185, 112, 104, 218, 246, 97,  228, 251, 34,
+    242, 193, 238, 210, 144, 12,  191, 179, 162, 241, 81,  51,  145, 235, 249, 14,  239, 107, 49,  192, 214, 31,
+    181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,  222, 114,
+    67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180};
+
+void FillPermutation() {
+  for (int i = 0; i < 256; ++i) g_Permutation[i] = g_Permutation[256 + i] = ReferencePermutation[i];
+  g_PermutationFilled = true;
+}
+
+// The cell of a whole coordinate: its low eight bits, also for values beyond the range of int.
+int Cell(float whole) {
+  float m = std::fmod(whole, 256.0f);
+  if (m < 0.0f) m += 256.0f;
+  return static_cast<int>(m) & 255;
+}
+
+float Fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
+
+float Lerp(float t, float a, float b) { return a + t * (b - a); }
+
+float Grad(int hash, float x, float y, float z) {
+  const int h = hash & 15;
+  const float u = h < 8 ? x : y;
+  const float v = h < 4 ? y : (h == 12 || h == 14 ? x : z);
+  return ((h & 1) == 0 ? u : -u) + ((h & 2) == 0 ? v : -v);
+}
+
+}  // namespace
+
+float Noise3D(float x, float y, float z) {
+  if (!g_PermutationFilled) FillPermutation();
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return 0.0f;
+  const int* p = g_Permutation;
+
+  const float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
+  const int X = Cell(fx), Y = Cell(fy), Z = Cell(fz);
+  x -= fx;
+  y -= fy;
+  z -= fz;
+  const float u = Fade(x), v = Fade(y), w = Fade(z);
+
+  const int A = p[X] + Y, AA = p[A] + Z, AB = p[A + 1] + Z;
+  const int B = p[X + 1] + Y, BA = p[B] + Z, BB = p[B + 1] + Z;
+
+  return Lerp(w,
+              Lerp(v, Lerp(u, Grad(p[AA], x, y, z), Grad(p[BA], x - 1, y, z)),
+                   Lerp(u, Grad(p[AB], x, y - 1, z), Grad(p[BB], x - 1, y - 1, z))),
+              Lerp(v, Lerp(u, Grad(p[AA + 1], x, y, z - 1), Grad(p[BA + 1], x - 1, y, z - 1)),
+                   Lerp(u, Grad(p[AB + 1], x, y - 1, z - 1), Grad(p[BB + 1], x - 1, y - 1, z - 1))));
+}
