@@ -2,6 +2,8 @@
 
 set(FERNMOOR_WARNINGS -Wall -Wextra)
 
+include(${CMAKE_CURRENT_LIST_DIR}/FernmoorResources.cmake)
+
 # Adds every listed subdirectory of the current source dir that has a CMakeLists.txt.
 function(fernmoor_add_existing_subdirs)
   foreach(dir IN LISTS ARGN)

@@ -1,44 +1,321 @@
-#include "winbase.h"
+#include <dlfcn.h>
+#include <unistd.h>
 
-HMODULE GetModuleHandleA(LPCSTR) {
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "winbase.h"
+#include "platform_resources.h"
+#include "internal.h"
+
+// The table that fernmoor_add_resources links into an executable; absent (null) in a program without resources.
+extern "C" const FernmoorResourceEntry fernmoor_resource_table[] __attribute__((weak));
+
+using namespace fernmoor_platform;
+
+namespace {
+
+// Stand-ins for module handles: the running executable and the system's own exports.
+char g_executableModule;
+char g_kernelModule;
+HMODULE const kExecutable = reinterpret_cast<HMODULE>(&g_executableModule);
+HMODULE const kKernel = reinterpret_cast<HMODULE>(&g_kernelModule);
+
+// A library loaded with LoadLibraryA.
+struct LoadedLibrary {
+  void *handle;
+};
+std::mutex g_libraryMutex;
+std::set<LoadedLibrary *> g_libraries;
+
+std::string ExecutablePath() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) return std::string();
+    if (static_cast<size_t>(length) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(length));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string FileNamePart(const std::string &path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool NamesModule(const std::string &given, const std::string &module) {
+  return EqualsNoCase(given, module) || EqualsNoCase(given, module + ".dll") || EqualsNoCase(given, module + ".exe");
+}
+
+// Exports are kept as generic procedures; callers cast them back to their own type, as with GetProcAddress.
+template <typename F>
+FARPROC AsProc(F *function) {
+  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
+struct Export {
+  const char *name;
+  FARPROC proc;
+};
+
+const Export kKernelExports[] = {
+    {"IsWow64Process", AsProc(&IsWow64Process)},
+    {"GetNativeSystemInfo", AsProc(&GetNativeSystemInfo)},
+    {"GetSystemInfo", AsProc(&GetSystemInfo)},
+    {"GetCurrentProcess", AsProc(&GetCurrentProcess)},
+    {"GetCurrentProcessId", AsProc(&GetCurrentProcessId)},
+    {"GetCurrentThreadId", AsProc(&GetCurrentThreadId)},
+    {"GetTickCount", AsProc(&GetTickCount)},
+    {"QueryPerformanceCounter", AsProc(&QueryPerformanceCounter)},
+    {"QueryPerformanceFrequency", AsProc(&QueryPerformanceFrequency)},
+};
+
+// ---- resources -------------------------------------------------------------------------------------------------
+
+// A resource type or name: a number, or an upper-case text.
+struct Id {
+  bool numbered;
+  WORD number;
+  std::string text;
+};
+
+Id IdFrom(LPCSTR value) {
+  if (IS_INTRESOURCE(value)) return Id{true, static_cast<WORD>(reinterpret_cast<ULONG_PTR>(value)), {}};
+  if (value[0] == '#' && value[1] >= '0' && value[1] <= '9') {
+    char *end = nullptr;
+    const unsigned long number = std::strtoul(value + 1, &end, 10);
+    if (*end == '\0' && number <= 0xFFFF) return Id{true, static_cast<WORD>(number), {}};
+  }
+  return Id{false, 0, UpperCase(value)};
+}
+
+// Named entries first in text order, then numbered ones in number order, as Windows keeps its resource tree.
+int CompareIds(const Id &a, const Id &b) {
+  if (a.numbered != b.numbered) return a.numbered ? 1 : -1;
+  if (a.numbered) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+  return a.text.compare(b.text);
+}
+
+struct Resource {
+  Id type;
+  Id name;
+  const FernmoorResourceEntry *entry;
+};
+
+const std::vector<Resource> &Resources() {
+  static const std::vector<Resource> resources = [] {
+    std::vector<Resource> list;
+    const FernmoorResourceEntry *table = fernmoor_resource_table;
+    if (table) {
+      for (const FernmoorResourceEntry *e = table; e->type; ++e) list.push_back({IdFrom(e->type), IdFrom(e->name), e});
+    }
+    std::stable_sort(list.begin(), list.end(), [](const Resource &a, const Resource &b) {
+      const int byType = CompareIds(a.type, b.type);
+      return byType != 0 ? byType < 0 : CompareIds(a.name, b.name) < 0;
+    });
+    return list;
+  }();
+  return resources;
+}
+
+bool HasResources(HMODULE module) { return module == nullptr || module == kExecutable; }
+
+LPSTR AsResourceString(const Id &id, const char *text) {
+  return id.numbered ? MAKEINTRESOURCEA(id.number) : const_cast<LPSTR>(text);
+}
+
+}  // namespace
+
+HMODULE GetModuleHandleA(LPCSTR moduleName) {
+  if (!moduleName) return kExecutable;
+  const std::string given = FileNamePart(moduleName);
+  if (NamesModule(given, "kernel32")) return kKernel;
+  const std::string self = FileNamePart(ExecutablePath());
+  if (!self.empty() && NamesModule(given, self)) return kExecutable;
+  SetLastError(ERROR_MOD_NOT_FOUND);
   return nullptr;
 }
-DWORD GetModuleFileNameA(HMODULE, LPSTR, DWORD) {
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return 0;
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
+  if (module != nullptr && module != kExecutable) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
+  const std::string path = ExecutablePath();
+  if (path.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return 0;
+  }
+  if (!buffer || size == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  // As on Windows: a path that does not fit is cut to size - 1 characters and the size is returned.
+  if (path.size() >= size) {
+    std::memcpy(buffer, path.data(), size - 1);
+    buffer[size - 1] = '\0';
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+  }
+  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(path.size());
 }
-HMODULE LoadLibraryA(LPCSTR) {
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+
+HMODULE LoadLibraryA(LPCSTR fileName) {
+  if (!fileName || !*fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (NamesModule(FileNamePart(fileName), "kernel32")) return kKernel;
+  void *handle = dlopen(NativePath(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  auto *library = new LoadedLibrary{handle};
+  std::lock_guard<std::mutex> lock(g_libraryMutex);
+  g_libraries.insert(library);
+  return reinterpret_cast<HMODULE>(library);
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  if (module == kKernel || module == kExecutable) return TRUE;
+  LoadedLibrary *library = reinterpret_cast<LoadedLibrary *>(module);
+  {
+    std::lock_guard<std::mutex> lock(g_libraryMutex);
+    if (!g_libraries.erase(library)) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+  }
+  dlclose(library->handle);
+  delete library;
+  return TRUE;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
+  if (!procName || IS_INTRESOURCE(procName)) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  if (module == kKernel) {
+    for (const Export &e : kKernelExports)
+      if (std::strcmp(e.name, procName) == 0) return e.proc;
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  void *handle = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_libraryMutex);
+    auto *library = reinterpret_cast<LoadedLibrary *>(module);
+    if (g_libraries.count(library)) handle = library->handle;
+  }
+  if (!handle) {
+    SetLastError(module == nullptr || module == kExecutable ? ERROR_PROC_NOT_FOUND : ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  void *symbol = dlsym(handle, procName);
+  if (!symbol) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<FARPROC>(symbol);
+}
+
+HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
+  if (!name || !type) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!HasResources(module)) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return nullptr;
+  }
+  const Id wantedType = IdFrom(type);
+  const Id wantedName = IdFrom(name);
+  bool typeSeen = false;
+  for (const Resource &r : Resources()) {
+    if (CompareIds(r.type, wantedType) != 0) continue;
+    typeSeen = true;
+    if (CompareIds(r.name, wantedName) == 0)
+      return reinterpret_cast<HRSRC>(const_cast<FernmoorResourceEntry *>(r.entry));
+  }
+  SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND
+                        : (Resources().empty() ? ERROR_RESOURCE_DATA_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND));
   return nullptr;
 }
-BOOL FreeLibrary(HMODULE) {
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return FALSE;
+
+HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
+  if (!resource || !HasResources(module)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  const auto *entry = reinterpret_cast<const FernmoorResourceEntry *>(resource);
+  return const_cast<unsigned char *>(entry->data);
 }
-FARPROC GetProcAddress(HMODULE, LPCSTR) {
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return nullptr;
+
+LPVOID LockResource(HGLOBAL data) { return data; }
+
+DWORD SizeofResource(HMODULE module, HRSRC resource) {
+  if (!resource || !HasResources(module)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  return static_cast<DWORD>(reinterpret_cast<const FernmoorResourceEntry *>(resource)->size);
 }
-HRSRC FindResourceA(HMODULE, LPCSTR, LPCSTR) {
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return nullptr;
-}
-HGLOBAL LoadResource(HMODULE, HRSRC) {
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return nullptr;
-}
-LPVOID LockResource(HGLOBAL) { return nullptr; }
-DWORD SizeofResource(HMODULE, HRSRC) {
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return 0;
-}
+
+// Resources stay mapped for the life of the process; as on Windows, there is nothing to free.
 BOOL FreeResource(HGLOBAL) { return FALSE; }
-BOOL EnumResourceTypesA(HMODULE, ENUMRESTYPEPROCA, LONG_PTR) {
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return FALSE;
+
+BOOL EnumResourceTypesA(HMODULE module, ENUMRESTYPEPROCA proc, LONG_PTR param) {
+  if (!proc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!HasResources(module) || Resources().empty()) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return FALSE;
+  }
+  const Resource *previous = nullptr;
+  for (const Resource &r : Resources()) {
+    if (previous && CompareIds(previous->type, r.type) == 0) continue;
+    previous = &r;
+    if (!proc(module ? module : kExecutable, AsResourceString(r.type, r.type.text.c_str()), param)) {
+      SetLastError(ERROR_RESOURCE_ENUM_USER_STOP);
+      return FALSE;
+    }
+  }
+  return TRUE;
 }
-BOOL EnumResourceNamesA(HMODULE, LPCSTR, ENUMRESNAMEPROCA, LONG_PTR) {
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return FALSE;
+
+BOOL EnumResourceNamesA(HMODULE module, LPCSTR type, ENUMRESNAMEPROCA proc, LONG_PTR param) {
+  if (!proc || !type) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!HasResources(module) || Resources().empty()) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return FALSE;
+  }
+  const Id wanted = IdFrom(type);
+  bool typeSeen = false;
+  for (const Resource &r : Resources()) {
+    if (CompareIds(r.type, wanted) != 0) continue;
+    typeSeen = true;
+    if (!proc(module ? module : kExecutable, type, AsResourceString(r.name, r.name.text.c_str()), param)) {
+      SetLastError(ERROR_RESOURCE_ENUM_USER_STOP);
+      return FALSE;
+    }
+  }
+  if (!typeSeen) {
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return FALSE;
+  }
+  return TRUE;
 }

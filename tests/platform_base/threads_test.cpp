@@ -1,0 +1,119 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "windows.h"
+
+TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads) {
+  CRITICAL_SECTION section;
+  InitializeCriticalSection(&section);
+  EnterCriticalSection(&section);
+  EXPECT_TRUE(TryEnterCriticalSection(&section));  // the owner may enter again
+  bool otherGotIn = true;
+  std::thread([&] { otherGotIn = TryEnterCriticalSection(&section); }).join();
+  EXPECT_FALSE(otherGotIn);
+  LeaveCriticalSection(&section);
+  std::thread([&] { otherGotIn = TryEnterCriticalSection(&section); }).join();
+  EXPECT_FALSE(otherGotIn);  // still held once
+  LeaveCriticalSection(&section);
+  std::thread([&] {
+    otherGotIn = TryEnterCriticalSection(&section);
+    if (otherGotIn) LeaveCriticalSection(&section);
+  }).join();
+  EXPECT_TRUE(otherGotIn);
+  DeleteCriticalSection(&section);
+}
+
+TEST(CriticalSection, SerializesUpdates) {
+  CRITICAL_SECTION section;
+  ASSERT_TRUE(InitializeCriticalSectionAndSpinCount(&section, 4000));
+  long counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 10000; ++i) {
+        EnterCriticalSection(&section);
+        EnterCriticalSection(&section);
+        ++counter;
+        LeaveCriticalSection(&section);
+        LeaveCriticalSection(&section);
+      }
+    });
+  for (auto &t : threads) t.join();
+  EXPECT_EQ(counter, 80000);
+  DeleteCriticalSection(&section);
+}
+
+TEST(Process, IdentifiersAndSystemInformation) {
+  EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
+  DWORD otherThread = 0;
+  std::thread([&] { otherThread = GetCurrentThreadId(); }).join();
+  EXPECT_NE(otherThread, GetCurrentThreadId());
+  EXPECT_NE(GetCurrentThreadId(), 0u);
+
+  BOOL wow64 = TRUE;
+  EXPECT_TRUE(IsWow64Process(GetCurrentProcess(), &wow64));
+  EXPECT_FALSE(wow64);
+  SYSTEM_INFO info{};
+  GetNativeSystemInfo(&info);
+  EXPECT_GE(info.dwNumberOfProcessors, 1u);
+  EXPECT_GE(info.dwPageSize, 4096u);
+#if defined(__x86_64__)
+  EXPECT_EQ(info.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_AMD64);
+#endif
+}
+
+TEST(Process, KernelExportsAreFoundByName) {
+  HMODULE kernel = GetModuleHandleA("kernel32");
+  ASSERT_NE(kernel, nullptr);
+  EXPECT_EQ(GetModuleHandleA("KERNEL32.DLL"), kernel);
+  typedef BOOL(WINAPI * IsWow64ProcessProc)(HANDLE, PBOOL);
+  typedef void(WINAPI * GetNativeSystemInfoProc)(LPSYSTEM_INFO);
+  auto isWow64 = reinterpret_cast<IsWow64ProcessProc>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "IsWow64Process")));
+  auto nativeInfo =
+      reinterpret_cast<GetNativeSystemInfoProc>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetNativeSystemInfo")));
+  ASSERT_NE(isWow64, nullptr);
+  ASSERT_NE(nativeInfo, nullptr);
+  BOOL wow64 = TRUE;
+  EXPECT_TRUE(isWow64(GetCurrentProcess(), &wow64));
+  EXPECT_FALSE(wow64);
+  EXPECT_EQ(GetProcAddress(kernel, "NoSuchFunction"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+  EXPECT_EQ(GetModuleHandleA("nosuchmodule.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
+TEST(Process, LibrariesThatDoNotExistFailToLoad) {
+  EXPECT_EQ(LoadLibraryA("C:\\Windows\\System32\\ExecDLL.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_FALSE(FreeLibrary(reinterpret_cast<HMODULE>(&errno)));
+  HMODULE kernel = LoadLibraryA("kernel32.dll");
+  EXPECT_EQ(kernel, GetModuleHandleA("kernel32"));
+  EXPECT_TRUE(FreeLibrary(kernel));
+}
+
+TEST(Process, ExecutablePathComesFromTheSystem) {
+  char path[4096];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
+  ASSERT_GT(length, 0u);
+  EXPECT_EQ(path[0], '/');
+  EXPECT_EQ(GetFileAttributesA(path) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_EQ(GetModuleFileNameA(GetModuleHandleA(nullptr), path, sizeof(path)), length);
+  // A buffer too small gets the cut path and the size, as on Windows.
+  char small[8];
+  EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof(small)), 8u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(std::string(small), std::string(path, 7));
+}
+
+TEST(Process, ProgramWithoutResourcesFindsNone) {
+  EXPECT_EQ(FindResourceA(nullptr, "NEWFONT.FNT", RT_RCDATA), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
+  EXPECT_EQ(FindResourceA(nullptr, MAKEINTRESOURCE(108), "CONTROLFILE"), nullptr);
+  EXPECT_FALSE(EnumResourceTypesA(nullptr, [](HMODULE, LPSTR, LONG_PTR) -> BOOL { return TRUE; }, 0));
+}
