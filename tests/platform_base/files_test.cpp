@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "../Support/TempDir.h"
 #include "windows.h"
 
 namespace {
@@ -199,14 +199,14 @@ TEST(Files, MoveKeepsTheTargetUnlessAskedToReplace) {
   dir.Write("old.txt", "old");
   EXPECT_FALSE(MoveFileExA((dir.Path() + "\\new.txt").c_str(), (dir.Path() + "\\old.txt").c_str(), 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-  EXPECT_EQ(dir.Read("old.txt"), "old");
-  EXPECT_EQ(dir.Read("new.txt"), "new");
+  EXPECT_EQ(ReadWholeFile(dir / "old.txt"), "old");
+  EXPECT_EQ(ReadWholeFile(dir / "new.txt"), "new");
   EXPECT_TRUE(MoveFileExA((dir.Path() + "\\new.txt").c_str(), (dir.Path() + "\\old.txt").c_str(),
                           MOVEFILE_REPLACE_EXISTING));
-  EXPECT_EQ(dir.Read("old.txt"), "new");
+  EXPECT_EQ(ReadWholeFile(dir / "old.txt"), "new");
   EXPECT_EQ(GetFileAttributesA((dir / "new.txt").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(MoveFileExA((dir / "old.txt").c_str(), (dir / "moved.txt").c_str(), 0));
-  EXPECT_EQ(dir.Read("moved.txt"), "new");
+  EXPECT_EQ(ReadWholeFile(dir / "moved.txt"), "new");
   EXPECT_FALSE(MoveFileExA((dir / "absent.txt").c_str(), (dir / "x.txt").c_str(), 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }

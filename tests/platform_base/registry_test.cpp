@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "../Support/TempDir.h"
 #include "windows.h"
 
 namespace {
@@ -122,7 +122,7 @@ TEST_F(Registry, EveryValueKindRoundTripsThroughTheHiveFile) {
   UseDirectory(copy.Path());
   ExpectAll(HKEY_LOCAL_MACHINE, kSettings, values);
   // The text is readable.
-  const std::string text = copy.Read("local_machine.reg");
+  const std::string text = ReadWholeFile(copy / "local_machine.reg");
   EXPECT_NE(text.find("[Software\\Veltmark\\Fernmoor 3D Screensaver]"), std::string::npos);
   EXPECT_NE(text.find("\"Text\"=sz:\"0: 75\\0\""), std::string::npos);
   EXPECT_NE(text.find("\"Count\"=dword:deadbeef"), std::string::npos);
@@ -344,7 +344,7 @@ TEST_F(Registry, MalformedHiveIsAnErrorAndIsNeverOverwritten) {
     EXPECT_EQ(RegSetValueExA(HKEY_LOCAL_MACHINE, "Top", 0, REG_SZ, reinterpret_cast<const BYTE *>("x"), 2),
               ERROR_BADDB);
     EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software"), ERROR_BADDB);
-    EXPECT_EQ(dir_.Read("local_machine.reg"), content);
+    EXPECT_EQ(ReadWholeFile(dir_ / "local_machine.reg"), content);
   }
   // Mended on disk, it is read again.
   dir_.Write("local_machine.reg", "[Software]\n\"A\"=sz:\"fixed\\0\"\n");

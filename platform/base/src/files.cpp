@@ -95,6 +95,13 @@ DWORD MissingError(const std::string &path) {
   return ERROR_FILE_NOT_FOUND;
 }
 
+// Sets the last error from errno after a call on `path` failed; returns FALSE.
+BOOL FailOn(const std::string &path) {
+  const int error = errno;
+  SetLastError(error == ENOENT ? MissingError(path) : ErrorFromErrno(error));
+  return FALSE;
+}
+
 FILETIME FileTimeFrom(const timespec &ts) {
   const ULONGLONG quad = (static_cast<ULONGLONG>(ts.tv_sec) + 11644473600ull) * 10000000ull +
                          static_cast<ULONGLONG>(ts.tv_nsec / 100);
@@ -182,7 +189,7 @@ DWORD GetFileAttributesA(LPCSTR path) {
   const std::string native = NativePath(path);
   struct stat st {};
   if (stat(native.c_str(), &st) != 0) {
-    SetLastError(errno == ENOENT ? MissingError(native) : ErrorFromErrno(errno));
+    FailOn(native);
     return INVALID_FILE_ATTRIBUTES;
   }
   return AttributesFrom(st, BaseName(native));
@@ -324,8 +331,8 @@ BOOL RemoveDirectoryA(LPCSTR path) {
   }
   const std::string native = NativePath(path);
   if (rmdir(native.c_str()) != 0) {
-    SetLastError(errno == ENOTDIR ? ERROR_DIRECTORY : ErrorFromErrno(errno));
-    if (errno == ENOENT) SetLastError(MissingError(native));
+    if (errno != ENOTDIR) return FailOn(native);
+    SetLastError(ERROR_DIRECTORY);
     return FALSE;
   }
   return TRUE;
@@ -342,10 +349,7 @@ BOOL DeleteFileA(LPCSTR path) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  if (unlink(native.c_str()) != 0) {
-    SetLastError(errno == ENOENT ? MissingError(native) : ErrorFromErrno(errno));
-    return FALSE;
-  }
+  if (unlink(native.c_str()) != 0) return FailOn(native);
   return TRUE;
 }
 
@@ -385,10 +389,7 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
   const std::string source = NativePath(from);
   const std::string target = NativePath(to);
   struct stat st {};
-  if (lstat(source.c_str(), &st) != 0) {
-    SetLastError(errno == ENOENT ? MissingError(source) : ErrorFromErrno(errno));
-    return FALSE;
-  }
+  if (lstat(source.c_str(), &st) != 0) return FailOn(source);
   const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
   int error;
   if (replace) {
@@ -440,8 +441,8 @@ BOOL SetCurrentDirectoryA(LPCSTR path) {
   }
   const std::string native = NativePath(path);
   if (chdir(native.c_str()) != 0) {
-    SetLastError(errno == ENOENT ? MissingError(native) : ErrorFromErrno(errno));
-    if (errno == ENOTDIR) SetLastError(ERROR_DIRECTORY);
+    if (errno != ENOTDIR) return FailOn(native);
+    SetLastError(ERROR_DIRECTORY);
     return FALSE;
   }
   return TRUE;

@@ -57,6 +57,14 @@ struct Key {
     auto found = children.find(name);
     return found == children.end() ? nullptr : found->second.get();
   }
+  Key *ChildOrNew(const std::string &name, bool *created) {
+    auto &slot = children[name];
+    if (!slot) {
+      slot = std::make_unique<Key>();
+      *created = true;
+    }
+    return slot.get();
+  }
 };
 
 struct Stamp {
@@ -379,15 +387,8 @@ bool Parse(const std::string &text, Key *root) {
       std::vector<std::string> path;
       if (!ParseKeyPath(line.substr(1, line.size() - 2), &path)) return false;
       current = root;
-      for (const std::string &component : path) {
-        Key *child = current->Child(component);
-        if (!child) {
-          auto made = std::make_unique<Key>();
-          child = made.get();
-          current->children.emplace(component, std::move(made));
-        }
-        current = child;
-      }
+      bool created = false;
+      for (const std::string &component : path) current = current->ChildOrNew(component, &created);
       continue;
     }
 
@@ -537,7 +538,8 @@ struct Target {
 
 bool IsPredefined(HKEY key) { return HiveFileName(key) != nullptr; }
 
-LONG Resolve(HKEY key, Target *target) {
+// The hive and path behind a handle, when it was opened with the `needed` access.
+LONG Resolve(HKEY key, Target *target, REGSAM needed = 0) {
   if (const char *file = HiveFileName(key)) {
     target->hivePath = RegistryDirectory() + "/" + file;
     target->path.clear();
@@ -549,7 +551,7 @@ LONG Resolve(HKEY key, Target *target) {
   target->hivePath = open->hivePath;
   target->path = open->path;
   target->access = open->access;
-  return ERROR_SUCCESS;
+  return (target->access & needed) == needed ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 REGSAM EffectiveAccess(REGSAM requested) {
@@ -580,6 +582,11 @@ LONG SplitSubKey(LPCSTR subKey, std::vector<std::string> *parts) {
   }
 }
 
+LONG ResolveSubKey(HKEY key, LPCSTR subKey, Target *target, std::vector<std::string> *parts) {
+  const LONG status = Resolve(key, target);
+  return status != ERROR_SUCCESS ? status : SplitSubKey(subKey, parts);
+}
+
 Key *Walk(Key &root, const std::vector<std::string> &path) {
   Key *key = &root;
   for (const std::string &part : path) {
@@ -592,9 +599,8 @@ Key *Walk(Key &root, const std::vector<std::string> &path) {
 // The current state of the key behind a handle, for reading.
 LONG ReadableKey(HKEY handle, REGSAM needed, Key **key, Hive **hiveOut = nullptr) {
   Target target;
-  LONG result = Resolve(handle, &target);
+  LONG result = Resolve(handle, &target, needed);
   if (result != ERROR_SUCCESS) return result;
-  if ((target.access & needed) != needed) return ERROR_ACCESS_DENIED;
   Hive &hive = HiveAt(target.hivePath);
   result = Refresh(hive, false);
   if (result != ERROR_SUCCESS) return result;
@@ -630,10 +636,8 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) 
   std::lock_guard<std::mutex> lock(g_mutex);
   *result = nullptr;
   Target target;
-  LONG status = Resolve(key, &target);
-  if (status != ERROR_SUCCESS) return status;
   std::vector<std::string> parts;
-  status = SplitSubKey(subKey, &parts);
+  LONG status = ResolveSubKey(key, subKey, &target, &parts);
   if (status != ERROR_SUCCESS) return status;
   Hive &hive = HiveAt(target.hivePath);
   status = Refresh(hive, false);
@@ -655,10 +659,8 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
   std::lock_guard<std::mutex> lock(g_mutex);
   *result = nullptr;
   Target target;
-  LONG status = Resolve(key, &target);
-  if (status != ERROR_SUCCESS) return status;
   std::vector<std::string> parts;
-  status = SplitSubKey(subKey, &parts);
+  LONG status = ResolveSubKey(key, subKey, &target, &parts);
   if (status != ERROR_SUCCESS) return status;
   const std::vector<std::string> path = Joined(target.path, parts);
 
@@ -672,16 +674,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
     status = Modify(target.hivePath, [&](Key &root, bool *changed) -> LONG {
       Key *current = Walk(root, target.path);
       if (!current) return ERROR_KEY_DELETED;
-      for (const std::string &part : parts) {
-        Key *child = current->Child(part);
-        if (!child) {
-          auto made = std::make_unique<Key>();
-          child = made.get();
-          current->children.emplace(part, std::move(made));
-          created = true;
-        }
-        current = child;
-      }
+      for (const std::string &part : parts) current = current->ChildOrNew(part, &created);
       *changed = created;
       return ERROR_SUCCESS;
     });
@@ -723,9 +716,8 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE *d
   if (name.size() > kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> lock(g_mutex);
   Target target;
-  LONG status = Resolve(key, &target);
+  const LONG status = Resolve(key, &target, KEY_SET_VALUE);
   if (status != ERROR_SUCCESS) return status;
-  if (!(target.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   const std::string bytes(reinterpret_cast<const char *>(data), data ? dataSize : 0);
   return Modify(target.hivePath, [&](Key &root, bool *changed) -> LONG {
     Key *node = Walk(root, target.path);
@@ -823,9 +815,8 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
   const std::string name = valueName ? valueName : "";
   std::lock_guard<std::mutex> lock(g_mutex);
   Target target;
-  LONG status = Resolve(key, &target);
+  const LONG status = Resolve(key, &target, KEY_SET_VALUE);
   if (status != ERROR_SUCCESS) return status;
-  if (!(target.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   return Modify(target.hivePath, [&](Key &root, bool *changed) -> LONG {
     Key *node = Walk(root, target.path);
     if (!node) return ERROR_KEY_DELETED;
@@ -844,10 +835,8 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   if (!subKey) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> lock(g_mutex);
   Target target;
-  LONG status = Resolve(key, &target);
-  if (status != ERROR_SUCCESS) return status;
   std::vector<std::string> parts;
-  status = SplitSubKey(subKey, &parts);
+  LONG status = ResolveSubKey(key, subKey, &target, &parts);
   if (status != ERROR_SUCCESS) return status;
   const std::vector<std::string> path = Joined(target.path, parts);
   if (path.empty()) return ERROR_ACCESS_DENIED;  // a root key cannot be deleted
