@@ -13,6 +13,14 @@ T *At(T *base, UINT stride, UINT i) {
   return reinterpret_cast<T *>(reinterpret_cast<Byte *>(base) + static_cast<size_t>(step) * i);
 }
 
+// Applies one transform to every element of a strided array.
+template <typename Out, typename In>
+Out *TransformEach(Out *pOut, UINT outStride, const In *pV, UINT vStride, const D3DXMATRIX *pM, UINT n,
+                   Out *(WINAPI *one)(Out *, const In *, const D3DXMATRIX *)) {
+  for (UINT i = 0; i < n; ++i) one(At(pOut, outStride, i), At(pV, vStride, i), pM);
+  return pOut;
+}
+
 void Row4(const FLOAT in[4], const D3DXMATRIX &m, FLOAT out[4]) {
   for (int c = 0; c < 4; ++c)
     out[c] = in[0] * m.m[0][c] + in[1] * m.m[1][c] + in[2] * m.m[2][c] + in[3] * m.m[3][c];
@@ -49,20 +57,17 @@ D3DXVECTOR2 *WINAPI D3DXVec2TransformNormal(D3DXVECTOR2 *pOut, const D3DXVECTOR2
 
 D3DXVECTOR4 *WINAPI D3DXVec2TransformArray(D3DXVECTOR4 *pOut, UINT OutStride, const D3DXVECTOR2 *pV, UINT VStride,
                                            const D3DXMATRIX *pM, UINT n) {
-  for (UINT i = 0; i < n; ++i) D3DXVec2Transform(At(pOut, OutStride, i), At(pV, VStride, i), pM);
-  return pOut;
+  return TransformEach(pOut, OutStride, pV, VStride, pM, n, D3DXVec2Transform);
 }
 
 D3DXVECTOR2 *WINAPI D3DXVec2TransformCoordArray(D3DXVECTOR2 *pOut, UINT OutStride, const D3DXVECTOR2 *pV,
                                                 UINT VStride, const D3DXMATRIX *pM, UINT n) {
-  for (UINT i = 0; i < n; ++i) D3DXVec2TransformCoord(At(pOut, OutStride, i), At(pV, VStride, i), pM);
-  return pOut;
+  return TransformEach(pOut, OutStride, pV, VStride, pM, n, D3DXVec2TransformCoord);
 }
 
 D3DXVECTOR2 *WINAPI D3DXVec2TransformNormalArray(D3DXVECTOR2 *pOut, UINT OutStride, const D3DXVECTOR2 *pV,
                                                  UINT VStride, const D3DXMATRIX *pM, UINT n) {
-  for (UINT i = 0; i < n; ++i) D3DXVec2TransformNormal(At(pOut, OutStride, i), At(pV, VStride, i), pM);
-  return pOut;
+  return TransformEach(pOut, OutStride, pV, VStride, pM, n, D3DXVec2TransformNormal);
 }
 
 D3DXVECTOR3 *WINAPI D3DXVec3Normalize(D3DXVECTOR3 *pOut, const D3DXVECTOR3 *pV) {
@@ -97,20 +102,17 @@ D3DXVECTOR3 *WINAPI D3DXVec3TransformNormal(D3DXVECTOR3 *pOut, const D3DXVECTOR3
 
 D3DXVECTOR4 *WINAPI D3DXVec3TransformArray(D3DXVECTOR4 *pOut, UINT OutStride, const D3DXVECTOR3 *pV, UINT VStride,
                                            const D3DXMATRIX *pM, UINT n) {
-  for (UINT i = 0; i < n; ++i) D3DXVec3Transform(At(pOut, OutStride, i), At(pV, VStride, i), pM);
-  return pOut;
+  return TransformEach(pOut, OutStride, pV, VStride, pM, n, D3DXVec3Transform);
 }
 
 D3DXVECTOR3 *WINAPI D3DXVec3TransformCoordArray(D3DXVECTOR3 *pOut, UINT OutStride, const D3DXVECTOR3 *pV,
                                                 UINT VStride, const D3DXMATRIX *pM, UINT n) {
-  for (UINT i = 0; i < n; ++i) D3DXVec3TransformCoord(At(pOut, OutStride, i), At(pV, VStride, i), pM);
-  return pOut;
+  return TransformEach(pOut, OutStride, pV, VStride, pM, n, D3DXVec3TransformCoord);
 }
 
 D3DXVECTOR3 *WINAPI D3DXVec3TransformNormalArray(D3DXVECTOR3 *pOut, UINT OutStride, const D3DXVECTOR3 *pV,
                                                  UINT VStride, const D3DXMATRIX *pM, UINT n) {
-  for (UINT i = 0; i < n; ++i) D3DXVec3TransformNormal(At(pOut, OutStride, i), At(pV, VStride, i), pM);
-  return pOut;
+  return TransformEach(pOut, OutStride, pV, VStride, pM, n, D3DXVec3TransformNormal);
 }
 
 namespace {
@@ -171,6 +173,5 @@ D3DXVECTOR4 *WINAPI D3DXVec4Transform(D3DXVECTOR4 *pOut, const D3DXVECTOR4 *pV, 
 
 D3DXVECTOR4 *WINAPI D3DXVec4TransformArray(D3DXVECTOR4 *pOut, UINT OutStride, const D3DXVECTOR4 *pV, UINT VStride,
                                            const D3DXMATRIX *pM, UINT n) {
-  for (UINT i = 0; i < n; ++i) D3DXVec4Transform(At(pOut, OutStride, i), At(pV, VStride, i), pM);
-  return pOut;
+  return TransformEach(pOut, OutStride, pV, VStride, pM, n, D3DXVec4Transform);
 }
