@@ -333,6 +333,8 @@ TEST_F(Registry, MalformedHiveIsAnErrorAndIsNeverOverwritten) {
       "[Software]\n\"A\"=sz:\"1\"\n\"a\"=sz:\"2\"\n",
       "[Software\n",
       "garbage\n",
+      "[Soft%00ware]\n",
+      "[Software]\n\"a\\0b\"=sz:\"\"\n",
   };
   for (const std::string &content : broken) {
     SCOPED_TRACE(content);

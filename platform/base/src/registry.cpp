@@ -361,7 +361,9 @@ bool ParseKeyPath(const std::string &inner, std::vector<std::string> *path) {
         component.push_back(inner[i]);
       }
     }
-    if (component.empty() || component.size() > kMaxKeyNameLength) return false;
+    // A zero byte cannot pass through the A functions: not a name we wrote.
+    if (component.empty() || component.size() > kMaxKeyNameLength || component.find('\0') != std::string::npos)
+      return false;
     path->push_back(component);
     if (end == inner.size()) return true;
     start = end + 1;
@@ -397,7 +399,7 @@ bool Parse(const std::string &text, Key *root) {
     size_t pos = 0;
     if (line[0] == '@') {
       pos = 1;
-    } else if (!ParseQuoted(line, &pos, &name) || name.empty()) {
+    } else if (!ParseQuoted(line, &pos, &name) || name.empty() || name.find('\0') != std::string::npos) {
       return false;
     }
     if (pos >= line.size() || line[pos] != '=') return false;
