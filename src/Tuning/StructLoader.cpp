@@ -190,9 +190,17 @@ bool TuningControl::CStructLoader::ParseParameter(CCursor &cursor) {
     AppendValue(static_cast<float>(number));
   }
 
-  // Step: a power of ten, kept as its exponent.
+  // Step: a power of ten, kept as its exponent (truncated towards zero). The writer gives the step as a
+  // float, so 0.1 comes back as 0.1000000015: a logarithm that close to a whole number counts as it.
   if (cursor.Real(number)) {
-    m_Description.stepExponent = number >= 1e-10 ? static_cast<std::int32_t>(std::trunc(std::log10(number))) : 0;
+    m_Description.stepExponent = 0;
+    if (number >= 1e-10) {
+      double exponent = std::log10(number);
+      if (std::fabs(exponent - std::round(exponent)) < 1e-6) {
+        exponent = std::round(exponent);
+      }
+      m_Description.stepExponent = static_cast<std::int32_t>(std::trunc(exponent));
+    }
   }
 
   // Range: "<" [min] "," [max] ">".

@@ -108,7 +108,10 @@ TEST(TuningFileReader, StepExponents) {
   };
   const Case cases[] = {{"0.5", 0},          {"0.0099999998", -2}, {"0.01", -2}, {"0.0010000000", -3},
                         {"10", 1},           {"1", 0},             {"99", 1},   {"1e-10", -10},
-                        {"0.00000000001", 0}, {"-10", 0},          {"0", 0},    {"1000000", 6}};
+                        {"0.00000000001", 0}, {"-10", 0},          {"0", 0},    {"1000000", 6},
+                        // A float step as the writer gives it reads back as the same power of ten.
+                        {"0.1000000015", -1}, {"0.1", -1},         {"0.0001000000", -4}, {"0.3", 0},
+                        {"5", 0},             {"0.9999999", 0}};
   for (const Case &c : cases) {
     TuningControl tuning;
     ASSERT_TRUE(tuning.Loader().ParseLine(std::string("S 1 ") + c.step)) << c.step;
