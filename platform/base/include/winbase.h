@@ -218,3 +218,17 @@ BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section);
 void LeaveCriticalSection(LPCRITICAL_SECTION section);
 void DeleteCriticalSection(LPCRITICAL_SECTION section);
 DWORD GetCurrentThreadId();
+
+// ---------------------------------------------------------------------------------------------------------------
+// Local memory: every block is fixed, so a handle is the block's address.
+
+#define LMEM_FIXED 0x0000
+#define LMEM_MOVEABLE 0x0002
+#define LMEM_ZEROINIT 0x0040
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+
+HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
+LPVOID LocalLock(HLOCAL memory);
+BOOL LocalUnlock(HLOCAL memory);
+// Null on success, the handle itself on failure.
+HLOCAL LocalFree(HLOCAL memory);

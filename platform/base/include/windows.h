@@ -7,6 +7,12 @@
 #if __has_include("winbase.h")
 #include "winbase.h"
 #endif
+#if __has_include("synchapi.h")
+#include "synchapi.h"
+#endif
+#if __has_include("objbase.h")
+#include "objbase.h"
+#endif
 #if __has_include("winnls.h")
 #include "winnls.h"
 #endif
