@@ -61,8 +61,13 @@ TEST(Resources, MissingResourcesReportWhatIsMissing) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
   EXPECT_EQ(FindResourceA(nullptr, "NewFont.fnt", RT_BITMAP), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
-  EXPECT_EQ(FindResourceA(nullptr, MAKEINTRESOURCE(109), "CONTROLFILE"), nullptr);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+  // Names before, between and after those of a type.
+  for (LPCSTR name : std::initializer_list<LPCSTR>{MAKEINTRESOURCE(1), MAKEINTRESOURCE(109), MAKEINTRESOURCE(60000), "AAA", "ZZZ"}) {
+    EXPECT_EQ(FindResourceA(nullptr, name, "CONTROLFILE"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_EQ(FindResourceA(nullptr, name, RT_RCDATA), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+  }
   // Only the program's own module holds them.
   EXPECT_EQ(FindResourceA(GetModuleHandleA("kernel32"), "NewFont.fnt", RT_RCDATA), nullptr);
   EXPECT_EQ(SizeofResource(nullptr, nullptr), 0u);

@@ -117,3 +117,12 @@ TEST(Process, ProgramWithoutResourcesFindsNone) {
   EXPECT_EQ(FindResourceA(nullptr, MAKEINTRESOURCE(108), "CONTROLFILE"), nullptr);
   EXPECT_FALSE(EnumResourceTypesA(nullptr, [](HMODULE, LPSTR, LONG_PTR) -> BOOL { return TRUE; }, 0));
 }
+
+TEST(Process, DebugOutputGoesToStandardErrorOnlyWhenAsked) {
+  // The setting is read once per process; each test case runs in a process of its own.
+  setenv("FERNMOOR_DEBUG_OUTPUT", "1", 1);
+  ::testing::internal::CaptureStderr();
+  OutputDebugStringA("debug line\n");
+  OutputDebugStringA(nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "debug line\n");
+}

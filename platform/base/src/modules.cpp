@@ -107,6 +107,11 @@ struct Resource {
   const FernmoorResourceEntry *entry;
 };
 
+bool ResourceLess(const Resource &a, const Resource &b) {
+  const int byType = CompareIds(a.type, b.type);
+  return byType != 0 ? byType < 0 : CompareIds(a.name, b.name) < 0;
+}
+
 const std::vector<Resource> &Resources() {
   static const std::vector<Resource> resources = [] {
     std::vector<Resource> list;
@@ -114,10 +119,7 @@ const std::vector<Resource> &Resources() {
     if (table) {
       for (const FernmoorResourceEntry *e = table; e->type; ++e) list.push_back({IdFrom(e->type), IdFrom(e->name), e});
     }
-    std::stable_sort(list.begin(), list.end(), [](const Resource &a, const Resource &b) {
-      const int byType = CompareIds(a.type, b.type);
-      return byType != 0 ? byType < 0 : CompareIds(a.name, b.name) < 0;
-    });
+    std::stable_sort(list.begin(), list.end(), ResourceLess);
     return list;
   }();
   return resources;
@@ -237,17 +239,15 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return nullptr;
   }
-  const Id wantedType = IdFrom(type);
-  const Id wantedName = IdFrom(name);
-  bool typeSeen = false;
-  for (const Resource &r : Resources()) {
-    if (CompareIds(r.type, wantedType) != 0) continue;
-    typeSeen = true;
-    if (CompareIds(r.name, wantedName) == 0)
-      return reinterpret_cast<HRSRC>(const_cast<FernmoorResourceEntry *>(r.entry));
-  }
+  const Resource wanted{IdFrom(type), IdFrom(name), nullptr};
+  const std::vector<Resource> &resources = Resources();
+  auto found = std::lower_bound(resources.begin(), resources.end(), wanted, ResourceLess);
+  if (found != resources.end() && CompareIds(found->type, wanted.type) == 0 && CompareIds(found->name, wanted.name) == 0)
+    return reinterpret_cast<HRSRC>(const_cast<FernmoorResourceEntry *>(found->entry));
+  const bool typeSeen = (found != resources.end() && CompareIds(found->type, wanted.type) == 0) ||
+                        (found != resources.begin() && CompareIds(std::prev(found)->type, wanted.type) == 0);
   SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND
-                        : (Resources().empty() ? ERROR_RESOURCE_DATA_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND));
+                        : (resources.empty() ? ERROR_RESOURCE_DATA_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND));
   return nullptr;
 }
 
