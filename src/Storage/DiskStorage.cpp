@@ -12,8 +12,9 @@ namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Names come from scene data and scripts: only a relative name whose parts never climb out stays inside.
+// Wildcards never name one file.
 bool IsNameInside(const std::string &name) {
-  if (name.empty() || IsSeparator(name[0])) return false;
+  if (name.empty() || IsSeparator(name[0]) || name.find_first_of("*?") != std::string::npos) return false;
   if (name.size() >= 2 && name[1] == ':') return false;
   std::size_t start = 0;
   while (start <= name.size()) {
@@ -34,6 +35,40 @@ bool GetFullPath(const std::string &path, std::string &fullPath) {
   return true;
 }
 
+// The name with each part spelled as the disk spells it: names of the system compare without letter case,
+// a disk may not.
+bool FindSpelling(const std::string &directory, const std::string &name, std::string &spelled) {
+  spelled = directory;
+  std::size_t start = 0;
+  while (start < name.size()) {
+    std::size_t end = start;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    if (end > start) {
+      WIN32_FIND_DATAA entry;
+      HANDLE search = FindFirstFileA((spelled + name.substr(start, end - start)).c_str(), &entry);
+      if (search == INVALID_HANDLE_VALUE) return false;
+      FindClose(search);
+      spelled += entry.cFileName;
+      if (end < name.size()) spelled += '\\';
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+// The full path of an existing plain file of the directory, or false.
+bool FindFile(const std::string &directory, const std::string &name, std::string &path) {
+  if (!GetFullPath(directory + name, path)) return false;
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    std::string spelled;
+    if (!FindSpelling(directory, name, spelled) || !GetFullPath(spelled, path)) return false;
+    attributes = GetFileAttributesA(path.c_str());
+  }
+  // A folder is not a file of the storage, though a C stream may open it for reading.
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 // Seconds since 1970 from 100-nanosecond units since 1601.
 unsigned int ToUnixSeconds(const FILETIME &time) {
   const unsigned long long ticks = (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
@@ -52,10 +87,7 @@ void CDiskStorage::SetDirectory(const std::string &directory) {
 IStorageFile *CDiskStorage::Open(const std::string &name) {
   if (m_Directory.empty() || !IsNameInside(name)) return nullptr;
   std::string path;
-  if (!GetFullPath(m_Directory + name, path)) return nullptr;
-  // A folder is not a file of the storage, though a C stream may open it for reading.
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return nullptr;
+  if (!FindFile(m_Directory, name, path)) return nullptr;
   std::FILE *file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return nullptr;
   return new CDiskFile(file);
@@ -81,9 +113,10 @@ bool CDiskStorage::FindFiles(const std::string &pattern, std::vector<std::string
 }
 
 unsigned int CDiskStorage::GetFileTime(const std::string &name) {
-  if (m_Directory.empty() || !IsNameInside(name)) return 0;
+  std::string path;
+  if (m_Directory.empty() || !IsNameInside(name) || !FindFile(m_Directory, name, path)) return 0;
   WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA((m_Directory + name).c_str(), &entry);
+  HANDLE search = FindFirstFileA(path.c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return 0;
   FindClose(search);
   return ToUnixSeconds(entry.ftLastWriteTime);

@@ -27,6 +27,9 @@ BOOL CALLBACK AddResourceType(HMODULE module, LPSTR type, LONG_PTR param) {
 IStorageFile *CResourceStorage::Open(const std::string &name) {
   if (name.empty()) return nullptr;
   HRSRC info = FindResourceA(m_Module, name.c_str(), RT_RCDATA);
+  // A numbered resource is listed as its decimal text; open it by that text as well.
+  if (info == nullptr && name.find_first_not_of("0123456789") == std::string::npos)
+    info = FindResourceA(m_Module, ("#" + name).c_str(), RT_RCDATA);
   if (info == nullptr) return nullptr;
   HGLOBAL resource = LoadResource(m_Module, info);
   if (resource == nullptr) return nullptr;
