@@ -80,8 +80,9 @@ unsigned int ToUnixSeconds(const FILETIME &time) {
 }  // namespace
 
 void CDiskStorage::SetDirectory(const std::string &directory) {
+  // No directory is no files, never the root that a lone backslash would name.
   m_Directory = directory;
-  if (m_Directory.empty() || !IsSeparator(m_Directory.back())) m_Directory += '\\';
+  if (!m_Directory.empty() && !IsSeparator(m_Directory.back())) m_Directory += '\\';
 }
 
 IStorageFile *CDiskStorage::Open(const std::string &name) {

@@ -64,6 +64,14 @@ TEST_F(DiskStorage, SetDirectoryEndsInOneBackslash) {
     EXPECT_NE(file, nullptr) << directory;
     storage.Close(file);
   }
+
+  CDiskStorage none;
+  none.SetDirectory("");
+  std::vector<std::string> names;
+  EXPECT_EQ(none.Open("Tree.xml"), nullptr);
+  EXPECT_EQ(none.Open(m_Dir.Path().substr(1) + "/secret.txt"), nullptr);
+  EXPECT_FALSE(none.FindFiles(".*", &names));
+  EXPECT_TRUE(names.empty());
 }
 
 TEST_F(DiskStorage, RefusesNamesThatLeaveTheDirectory) {

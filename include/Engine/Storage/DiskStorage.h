@@ -9,7 +9,7 @@ namespace Storage {
 
 class CDiskStorage : public IStorage {
 public:
-  // The directory, given a trailing backslash unless it has one; must not be empty.
+  // The directory, given a trailing backslash unless it has one. An empty text leaves the storage without files.
   void SetDirectory(const std::string &directory);
 
   // Opens only plain files inside the directory: an absolute name or one that climbs out ("..") is refused.
