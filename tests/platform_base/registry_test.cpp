@@ -221,6 +221,12 @@ TEST_F(Registry, EnumerationOfValuesAndKeys) {
     keys.push_back(name);
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"Alpha", "beta", "gamma"}));  // in name order
+  // The old form, as the settings import walks sub-keys.
+  std::vector<std::string> oldForm;
+  char buffer[2048];
+  for (DWORD i = 0; RegEnumKeyA(key, i, buffer, sizeof(buffer)) == ERROR_SUCCESS; ++i) oldForm.push_back(buffer);
+  EXPECT_EQ(oldForm, keys);
+  EXPECT_EQ(RegEnumKeyA(key, 3, buffer, sizeof(buffer)), ERROR_NO_MORE_ITEMS);
 
   char tiny[3];
   DWORD length = sizeof(tiny);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../Support/TempDir.h"
 #include "windows.h"
 
 TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads) {
@@ -125,4 +126,48 @@ TEST(Process, DebugOutputGoesToStandardErrorOnlyWhenAsked) {
   OutputDebugStringA("debug line\n");
   OutputDebugStringA(nullptr);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "debug line\n");
+}
+
+TEST(Process, CommandLineQuotesArgumentsAsWindowsDoes) {
+  const std::string line = GetCommandLineA();
+  char path[4096];
+  ASSERT_GT(GetModuleFileNameA(nullptr, path, sizeof(path)), 0u);
+  // CTest starts this case with its own --gtest_filter argument.
+  EXPECT_NE(line.find("--gtest_filter=Process.CommandLineQuotesArgumentsAsWindowsDoes"), std::string::npos) << line;
+  EXPECT_EQ(GetCommandLineA(), GetCommandLineA());
+}
+
+TEST(Process, SystemFoldersAreMadeWhereTheSettingSays) {
+  TempDir dir;
+  setenv("FERNMOOR_SYSTEM_DIR", (dir.Path() + "\\system32").c_str(), 1);
+  char buffer[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(buffer, MAX_PATH);
+  EXPECT_EQ(std::string(buffer), dir / "system32");
+  EXPECT_EQ(length, std::string(buffer).size());
+  EXPECT_TRUE(GetFileAttributesA(buffer) & FILE_ATTRIBUTE_DIRECTORY);
+  char wow64[MAX_PATH];
+  EXPECT_EQ(GetSystemWow64DirectoryA(wow64, MAX_PATH), length);
+  EXPECT_STREQ(wow64, buffer);
+  EXPECT_EQ(GetWindowsDirectoryA(buffer, MAX_PATH), dir.Path().size());
+  EXPECT_EQ(std::string(buffer), dir.Path());
+  EXPECT_EQ(GetSystemDirectoryA(buffer, 2), length + 1);
+  // What the screensaver's launcher looks for there is not a loadable library here.
+  EXPECT_EQ(LoadLibraryA((dir / "system32\\ExecDLL.dll").c_str()), nullptr);
+}
+
+TEST(Process, VersionAndErrorMode) {
+  OSVERSIONINFOEXA info{};
+  info.dwOSVersionInfoSize = sizeof(info);
+  ASSERT_TRUE(GetVersionExA(reinterpret_cast<LPOSVERSIONINFOA>(&info)));
+  EXPECT_EQ(info.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
+  EXPECT_GE(info.dwMajorVersion * 100 + info.dwMinorVersion, 601u);
+  EXPECT_EQ(std::string(info.szCSDVersion).rfind("Linux ", 0), 0u);
+  OSVERSIONINFOA small{};
+  small.dwOSVersionInfoSize = sizeof(small);
+  EXPECT_TRUE(GetVersionExA(&small));
+  small.dwOSVersionInfoSize = 3;
+  EXPECT_FALSE(GetVersionExA(&small));
+
+  EXPECT_EQ(SetErrorMode(SEM_NOGPFAULTERRORBOX), 0u);
+  EXPECT_EQ(SetErrorMode(0), static_cast<UINT>(SEM_NOGPFAULTERRORBOX));
 }

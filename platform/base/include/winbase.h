@@ -199,6 +199,61 @@ BOOL IsWow64Process(HANDLE process, PBOOL wow64);
 void GetSystemInfo(LPSYSTEM_INFO info);
 void GetNativeSystemInfo(LPSYSTEM_INFO info);
 
+// The process's command line as Windows gives it: the program and its arguments, those with blanks quoted.
+LPSTR GetCommandLineA();
+#define GetCommandLine GetCommandLineA
+
+#define SEM_FAILCRITICALERRORS 0x0001
+#define SEM_NOGPFAULTERRORBOX 0x0002
+#define SEM_NOALIGNMENTFAULTEXCEPT 0x0004
+#define SEM_NOOPENFILEERRORBOX 0x8000
+// Kept and given back; no error boxes exist here.
+UINT SetErrorMode(UINT mode);
+UINT GetErrorMode();
+
+// The system folders: FERNMOOR_SYSTEM_DIR, else $XDG_DATA_HOME/fernmoor/system (~/.local/share/fernmoor/system),
+// made on first use; one folder for the native and the 32-bit system directory, and its parent for Windows'.
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+UINT GetSystemWow64DirectoryA(LPSTR buffer, UINT size);
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
+#define GetSystemDirectory GetSystemDirectoryA
+#define GetWindowsDirectory GetWindowsDirectoryA
+
+#define VER_PLATFORM_WIN32s 0
+#define VER_PLATFORM_WIN32_WINDOWS 1
+#define VER_PLATFORM_WIN32_NT 2
+#define VER_NT_WORKSTATION 0x0000001
+
+typedef struct _OSVERSIONINFOA {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  CHAR szCSDVersion[128];
+} OSVERSIONINFOA, *POSVERSIONINFOA, *LPOSVERSIONINFOA;
+
+typedef struct _OSVERSIONINFOEXA {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  CHAR szCSDVersion[128];
+  WORD wServicePackMajor;
+  WORD wServicePackMinor;
+  WORD wSuiteMask;
+  BYTE wProductType;
+  BYTE wReserved;
+} OSVERSIONINFOEXA, *POSVERSIONINFOEXA, *LPOSVERSIONINFOEXA;
+typedef OSVERSIONINFOA OSVERSIONINFO;
+typedef OSVERSIONINFOEXA OSVERSIONINFOEX;
+
+// Reports Windows 10 (10.0.19045, NT workstation) — the interfaces here are those of a current Windows — with
+// "Linux <kernel release>" as the service-pack text. dwOSVersionInfoSize must be the size of either structure.
+BOOL GetVersionExA(LPOSVERSIONINFOA info);
+#define GetVersionEx GetVersionExA
+
 // Writes to stderr when FERNMOOR_DEBUG_OUTPUT is set to a non-empty value other than "0"; else does nothing.
 void OutputDebugStringA(LPCSTR text);
 #define OutputDebugString OutputDebugStringA

@@ -70,6 +70,7 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLeng
                    LPBYTE data, LPDWORD dataSize);
 LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved, LPSTR className,
                    LPDWORD classLength, PFILETIME lastWriteTime);
+LONG RegEnumKeyA(HKEY key, DWORD index, LPSTR name, DWORD nameLength);
 LONG RegQueryInfoKeyA(HKEY key, LPSTR className, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
                       LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
                       LPDWORD maxValueLength, LPDWORD securityDescriptor, PFILETIME lastWriteTime);
@@ -84,6 +85,7 @@ LONG RegCloseKey(HKEY key);
 #define RegSetValueEx RegSetValueExA
 #define RegEnumValue RegEnumValueA
 #define RegEnumKeyEx RegEnumKeyExA
+#define RegEnumKey RegEnumKeyA
 #define RegQueryInfoKey RegQueryInfoKeyA
 #define RegDeleteValue RegDeleteValueA
 #define RegDeleteKey RegDeleteKeyA

@@ -1,14 +1,78 @@
+#include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "winbase.h"
+#include "internal.h"
+
+using namespace fernmoor_platform;
 
 namespace {
 // The pseudo handle of the current process, as on Windows.
 HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
+std::atomic<UINT> g_errorMode{0};
+
+// One argument as Windows' command line quotes it: in double quotes when it holds blanks or quotes (or is
+// empty), with quotes and the backslashes before them escaped.
+std::string Quoted(const std::string &argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') out.append(backslashes * 2 + 1, '\\');
+    else out.append(backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, '\\');
+  out += '"';
+  return out;
+}
+
+std::string SystemDirectory() {
+  const char *dir = std::getenv("FERNMOOR_SYSTEM_DIR");
+  std::string path;
+  if (dir && *dir) {
+    path = NativePath(dir);
+  } else {
+    const char *data = std::getenv("XDG_DATA_HOME");
+    if (data && *data) {
+      path = NativePath(data) + "/fernmoor/system";
+    } else {
+      const char *home = std::getenv("HOME");
+      path = std::string(home && *home ? home : ".") + "/.local/share/fernmoor/system";
+    }
+  }
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  // Made on first use, so that what the system keeps there can be written.
+  std::string partial;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    partial = path.substr(0, end);
+    if (!partial.empty()) mkdir(partial.c_str(), 0755);
+    start = end + 1;
+  }
+  return path;
+}
+
+// The Windows rule of these calls: the length without the terminator, or the size needed with it.
+UINT DirectoryAnswer(const std::string &path, LPSTR buffer, UINT size) {
+  return static_cast<UINT>(CopyOut(path, size, buffer));
+}
+
 }  // namespace
 
 HANDLE GetCurrentProcess() { return kCurrentProcess; }
@@ -62,4 +126,57 @@ void OutputDebugStringA(LPCSTR text) {
     std::fputs(text, stderr);
     std::fflush(stderr);
   }
+}
+
+LPSTR GetCommandLineA() {
+  static std::string line = [] {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string joined;
+    size_t start = 0;
+    while (start < raw.size()) {
+      size_t end = raw.find('\0', start);
+      if (end == std::string::npos) end = raw.size();
+      if (!joined.empty()) joined += ' ';
+      joined += Quoted(raw.substr(start, end - start));
+      start = end + 1;
+    }
+    return joined;
+  }();
+  return line.data();
+}
+
+UINT SetErrorMode(UINT mode) { return g_errorMode.exchange(mode); }
+
+UINT GetErrorMode() { return g_errorMode.load(); }
+
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size) { return DirectoryAnswer(SystemDirectory(), buffer, size); }
+
+UINT GetSystemWow64DirectoryA(LPSTR buffer, UINT size) { return DirectoryAnswer(SystemDirectory(), buffer, size); }
+
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
+  const std::string system = SystemDirectory();
+  const size_t slash = system.find_last_of('/');
+  return DirectoryAnswer(slash == std::string::npos || slash == 0 ? std::string("/") : system.substr(0, slash),
+                         buffer, size);
+}
+
+BOOL GetVersionExA(LPOSVERSIONINFOA info) {
+  if (!info || (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA) &&
+                info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXA))) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  const DWORD structSize = info->dwOSVersionInfoSize;
+  std::memset(info, 0, structSize);
+  info->dwOSVersionInfoSize = structSize;
+  info->dwMajorVersion = 10;
+  info->dwMinorVersion = 0;
+  info->dwBuildNumber = 19045;
+  info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+  utsname names{};
+  if (uname(&names) == 0) std::snprintf(info->szCSDVersion, sizeof(info->szCSDVersion), "Linux %s", names.release);
+  if (structSize == sizeof(OSVERSIONINFOEXA))
+    reinterpret_cast<LPOSVERSIONINFOEXA>(info)->wProductType = VER_NT_WORKSTATION;
+  return TRUE;
 }
