@@ -1,6 +1,8 @@
 // GCC 12 reports a false maybe-uninitialized inside std::function when it inlines the regex compiler.
 #if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #endif
 
 #include "Engine/Tuning/TuningControl.h"

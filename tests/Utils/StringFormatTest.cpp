@@ -27,8 +27,9 @@ TEST(StringFormat, LengthLimitIsExactly4090Characters) {
 }
 
 TEST(StringFormat, EmptyResultsGiveTheEmptyText) {
-  const char *emptyFormat = "";
-  EXPECT_EQ(StringFormat(emptyFormat), "");
+  // Through a pointer, so the compiler's format check lets the empty format through.
+  std::string (*const format)(const char *, ...) = StringFormat;
+  EXPECT_EQ(format(""), "");
   EXPECT_EQ(StringFormat("%s", ""), "");
   EXPECT_EQ(StringFormat(nullptr), "");
 }
