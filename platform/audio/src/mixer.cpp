@@ -181,6 +181,10 @@ void Mixer::PacedLoop() {
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const auto due = static_cast<std::uint64_t>(elapsed * m_rate.load());
     if (due <= done) continue;
+    // Like a device that missed its deadline, a late pass drops the lost time instead of mixing it in one burst
+    // (which would outrun the decoders that feed the mix).
+    const std::uint64_t late = m_rate.load() / 10;
+    if (due - done > late) done = due - late;
     const std::size_t frames = static_cast<std::size_t>(due - done);
     block.resize(frames * 2);
     MixOutput(block.data(), frames);
