@@ -2,19 +2,9 @@
 
 #include "Engine/Sound/Volume.h"
 #include "Engine/Utils/Log.h"
+#include "SectionLock.h"
 
 namespace {
-
-class CSectionLock {
-public:
-  explicit CSectionLock(CRITICAL_SECTION &section) : m_Section(section) { EnterCriticalSection(&m_Section); }
-  ~CSectionLock() { LeaveCriticalSection(&m_Section); }
-  CSectionLock(const CSectionLock &) = delete;
-  CSectionLock &operator=(const CSectionLock &) = delete;
-
-private:
-  CRITICAL_SECTION &m_Section;
-};
 
 template <class T>
 void ReleaseInterface(T *&p) {

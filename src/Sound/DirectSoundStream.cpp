@@ -5,21 +5,7 @@
 #include "Engine/Sound/DirectSoundSetup.h"
 #include "Engine/Sound/Volume.h"
 #include "Engine/Utils/Log.h"
-
-namespace {
-
-class CSectionLock {
-public:
-  explicit CSectionLock(CRITICAL_SECTION &section) : m_Section(section) { EnterCriticalSection(&m_Section); }
-  ~CSectionLock() { LeaveCriticalSection(&m_Section); }
-  CSectionLock(const CSectionLock &) = delete;
-  CSectionLock &operator=(const CSectionLock &) = delete;
-
-private:
-  CRITICAL_SECTION &m_Section;
-};
-
-}  // namespace
+#include "SectionLock.h"
 
 DirectSoundStream::DirectSoundStream() { InitializeCriticalSection(&m_Lock); }
 

@@ -3,34 +3,13 @@
 #include <cstdlib>
 
 #include "Engine/Utils/Log.h"
-
-namespace {
-
-class CSectionLock {
-public:
-  explicit CSectionLock(CRITICAL_SECTION &section) : m_Section(section) { EnterCriticalSection(&m_Section); }
-  ~CSectionLock() { LeaveCriticalSection(&m_Section); }
-  CSectionLock(const CSectionLock &) = delete;
-  CSectionLock &operator=(const CSectionLock &) = delete;
-
-private:
-  CRITICAL_SECTION &m_Section;
-};
-
-}  // namespace
+#include "SectionLock.h"
 
 COggStream::COggStream() = default;
 
 COggStream::~COggStream() {
   m_State = STATE_CONSTRUCTED;
-  if (m_LockReady) {
-    CSectionLock lock(m_Lock);
-    if (m_pSoundStream) m_pSoundStream->Stop();
-    if (m_pOggStream) {
-      const HRESULT hr = m_pOggStream->Reset();
-      if (FAILED(hr)) CLog::Print("m_pOggStream->Reset FAILED: %x\n", static_cast<unsigned>(hr));
-    }
-  }
+  Stop();
   m_State = STATE_IDLE;
   EndThread();  // outside the lock: the thread may be waiting for it
   if (m_pOggStream) {

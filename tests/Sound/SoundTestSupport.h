@@ -6,7 +6,9 @@
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +24,17 @@ inline std::string SoundPath(const char *name) { return std::string(FERNMOOR_SOU
 
 inline std::string LogText() { return GetMainLog().GetText(); }
 inline bool Logged(const std::string &text) { return LogText().find(text) != std::string::npos; }
+
+// Polls a condition of the sound threads until it holds or the limit passes.
+template <class F>
+bool WaitFor(F condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 inline std::vector<char> ReadFile(const std::string &path) {
   std::ifstream in(path, std::ios::binary);

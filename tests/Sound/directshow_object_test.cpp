@@ -10,16 +10,6 @@ namespace {
 using namespace std::chrono_literals;
 using DirectShowObjects = PacedDirectSoundTest;
 
-template <class F>
-bool WaitFor(F condition, std::chrono::milliseconds limit = 10s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
 TEST_F(DirectShowObjects, PlaysOnceAndTheCompletionThreadStopsIt) {
   DirectShowObject music;
   ASSERT_TRUE(music.Open(SoundPath("tone_stereo_44k.ogg").c_str()));

@@ -11,16 +11,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <class F>
-bool WaitFor(F condition, std::chrono::milliseconds limit = 10s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
 WAVEFORMATEX Stereo44k() {
   WAVEFORMATEX f{};
   f.wFormatTag = WAVE_FORMAT_PCM;
