@@ -1,4 +1,8 @@
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <cerrno>
 #include <string>
@@ -129,12 +133,30 @@ TEST(Process, DebugOutputGoesToStandardErrorOnlyWhenAsked) {
 }
 
 TEST(Process, CommandLineQuotesArgumentsAsWindowsDoes) {
-  const std::string line = GetCommandLineA();
-  char path[4096];
-  ASSERT_GT(GetModuleFileNameA(nullptr, path, sizeof(path)), 0u);
-  // CTest starts this case with its own --gtest_filter argument.
-  EXPECT_NE(line.find("--gtest_filter=Process.CommandLineQuotesArgumentsAsWindowsDoes"), std::string::npos) << line;
-  EXPECT_EQ(GetCommandLineA(), GetCommandLineA());
+  const char *self = FERNMOOR_COMMAND_LINE_ECHO;
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(pipeEnds[1], 1);
+    execl(self, self, "with blank", "quo\"te", "tail\\ end\\", "",
+          "plain", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  std::string output;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(pipeEnds[0], chunk, sizeof(chunk))) > 0) output.append(chunk, static_cast<size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string expected = "<" + std::string(self) +
+                               " \"with blank\" \"quo\\\"te\" "
+                               "\"tail\\ end\\\\\" \"\" plain>";
+  EXPECT_NE(output.find(expected), std::string::npos) << output;
 }
 
 TEST(Process, SystemFoldersAreMadeWhereTheSettingSays) {

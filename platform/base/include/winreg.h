@@ -58,6 +58,14 @@ typedef ACCESS_MASK REGSAM;
 #define REG_OPTION_RESERVED 0x00000000L
 #define REG_OPTION_NON_VOLATILE 0x00000000L
 #define REG_OPTION_VOLATILE 0x00000001L
+#define REG_NOTIFY_CHANGE_NAME 0x00000001L
+#define REG_NOTIFY_CHANGE_ATTRIBUTES 0x00000002L
+#define REG_NOTIFY_CHANGE_LAST_SET 0x00000004L
+#define REG_NOTIFY_CHANGE_SECURITY 0x00000008L
+#define REG_NOTIFY_THREAD_AGNOSTIC 0x10000000L
+#define REG_LEGAL_CHANGE_FILTER                                                                       \
+  (REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_ATTRIBUTES | REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_SECURITY | \
+   REG_NOTIFY_THREAD_AGNOSTIC)
 #define REG_CREATED_NEW_KEY 0x00000001L
 #define REG_OPENED_EXISTING_KEY 0x00000002L
 
@@ -77,6 +85,10 @@ LONG RegQueryInfoKeyA(HKEY key, LPSTR className, LPDWORD classLength, LPDWORD re
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName);
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey);
 LONG RegFlushKey(HKEY key);
+// Signals the event once when the key (and with watchSubtree its sub-keys) changes as the filter says, in this
+// process or another; closing the key signals it too. Without `asynchronous` it waits for the change instead.
+// What is compared is the content: a value set to what it held already is no change.
+LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE event, BOOL asynchronous);
 LONG RegCloseKey(HKEY key);
 
 #define RegOpenKeyEx RegOpenKeyExA

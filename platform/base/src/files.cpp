@@ -151,13 +151,20 @@ struct FindState {
   size_t next = 0;
 };
 
-std::mutex g_findMutex;
-std::set<FindState *> g_findHandles;
+// Made on first use and never destroyed, so that calls from static constructors and destructors are safe.
+struct FindHandles {
+  std::mutex mutex;
+  std::set<FindState *> live;
+};
+FindHandles &Finds() {
+  static FindHandles *finds = new FindHandles;
+  return *finds;
+}
 
 FindState *LiveFind(HANDLE handle) {
-  std::lock_guard<std::mutex> lock(g_findMutex);
+  std::lock_guard<std::mutex> lock(Finds().mutex);
   auto *state = static_cast<FindState *>(handle);
-  return g_findHandles.count(state) ? state : nullptr;
+  return Finds().live.count(state) ? state : nullptr;
 }
 
 bool FillFindData(const std::string &directory, const std::string &name, WIN32_FIND_DATAA *data) {
@@ -238,8 +245,8 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
   *data = state->entries[0];
   state->next = 1;
   FindState *raw = state.release();
-  std::lock_guard<std::mutex> lock(g_findMutex);
-  g_findHandles.insert(raw);
+  std::lock_guard<std::mutex> lock(Finds().mutex);
+  Finds().live.insert(raw);
   return raw;
 }
 
@@ -258,9 +265,9 @@ BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data) {
 }
 
 BOOL FindClose(HANDLE find) {
-  std::lock_guard<std::mutex> lock(g_findMutex);
+  std::lock_guard<std::mutex> lock(Finds().mutex);
   auto *state = static_cast<FindState *>(find);
-  if (!g_findHandles.erase(state)) {
+  if (!Finds().live.erase(state)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

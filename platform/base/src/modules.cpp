@@ -30,8 +30,15 @@ HMODULE const kKernel = reinterpret_cast<HMODULE>(&g_kernelModule);
 struct LoadedLibrary {
   void *handle;
 };
-std::mutex g_libraryMutex;
-std::set<LoadedLibrary *> g_libraries;
+// Made on first use and never destroyed, so that calls from static constructors and destructors are safe.
+struct Libraries {
+  std::mutex mutex;
+  std::set<LoadedLibrary *> live;
+};
+Libraries &Loaded() {
+  static Libraries *libraries = new Libraries;
+  return *libraries;
+}
 
 std::string ExecutablePath() {
   std::vector<char> buffer(256);
@@ -113,7 +120,8 @@ bool ResourceLess(const Resource &a, const Resource &b) {
 }
 
 const std::vector<Resource> &Resources() {
-  static const std::vector<Resource> resources = [] {
+  // Never destroyed: resources stay readable from static destructors.
+  static const std::vector<Resource> *resources = new std::vector<Resource>([] {
     std::vector<Resource> list;
     const FernmoorResourceEntry *table = fernmoor_resource_table;
     if (table) {
@@ -121,8 +129,8 @@ const std::vector<Resource> &Resources() {
     }
     std::stable_sort(list.begin(), list.end(), ResourceLess);
     return list;
-  }();
-  return resources;
+  }());
+  return *resources;
 }
 
 bool HasResources(HMODULE module) { return module == nullptr || module == kExecutable; }
@@ -181,8 +189,8 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
     return nullptr;
   }
   auto *library = new LoadedLibrary{handle};
-  std::lock_guard<std::mutex> lock(g_libraryMutex);
-  g_libraries.insert(library);
+  std::lock_guard<std::mutex> lock(Loaded().mutex);
+  Loaded().live.insert(library);
   return reinterpret_cast<HMODULE>(library);
 }
 
@@ -190,8 +198,8 @@ BOOL FreeLibrary(HMODULE module) {
   if (module == kKernel || module == kExecutable) return TRUE;
   LoadedLibrary *library = reinterpret_cast<LoadedLibrary *>(module);
   {
-    std::lock_guard<std::mutex> lock(g_libraryMutex);
-    if (!g_libraries.erase(library)) {
+    std::lock_guard<std::mutex> lock(Loaded().mutex);
+    if (!Loaded().live.erase(library)) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
@@ -214,9 +222,9 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
   }
   void *handle = nullptr;
   {
-    std::lock_guard<std::mutex> lock(g_libraryMutex);
+    std::lock_guard<std::mutex> lock(Loaded().mutex);
     auto *library = reinterpret_cast<LoadedLibrary *>(module);
-    if (g_libraries.count(library)) handle = library->handle;
+    if (Loaded().live.count(library)) handle = library->handle;
   }
   if (!handle) {
     SetLastError(module == nullptr || module == kExecutable ? ERROR_PROC_NOT_FOUND : ERROR_INVALID_HANDLE);

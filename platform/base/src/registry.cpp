@@ -3,7 +3,11 @@
 // processes writing at once never lose each other's values and a reader always sees a whole file. A reader
 // re-reads the hive when the file changed on disk. A hive that cannot be read or parsed is never overwritten.
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "winreg.h"
+#include "synchapi.h"
 #include "internal.h"
 
 using namespace fernmoor_platform;
@@ -94,9 +99,51 @@ struct OpenKey {
   REGSAM access;
 };
 
-std::mutex g_mutex;
-std::map<std::string, std::unique_ptr<Hive>> g_hives;
-std::set<OpenKey *> g_openKeys;
+// A RegNotifyChangeKeyValue request: signalled once, when what its filter watches differs from the snapshot.
+struct Notification {
+  std::string hivePath;
+  std::vector<std::string> path;
+  bool subtree;
+  DWORD filter;
+  HANDLE event;
+  HKEY owner;
+  std::string snapshot;
+};
+
+// The registry of this process: made on first use and never destroyed, so that it can be used from static
+// constructors and destructors and by the watch thread up to the end.
+struct State {
+  std::mutex mutex;
+  std::map<std::string, std::unique_ptr<Hive>> hives;
+  std::set<OpenKey *> openKeys;
+  std::vector<Notification> notifications;
+  int inotify = -1;                          // the watch of hive directories, made with the first request
+  std::map<int, std::string> watchedDirs;    // inotify watch -> directory
+};
+
+void LockForFork();
+void UnlockAfterFork();
+void ResetInChild();
+
+State &Registry() {
+  static State *state = [] {
+    auto *made = new State;
+    pthread_atfork(LockForFork, UnlockAfterFork, ResetInChild);
+    return made;
+  }();
+  return *state;
+}
+
+// A fork copies the registry in a consistent state; the child has no watch thread.
+void LockForFork() { Registry().mutex.lock(); }
+void UnlockAfterFork() { Registry().mutex.unlock(); }
+void ResetInChild() {
+  State &state = Registry();
+  if (state.inotify >= 0) close(state.inotify);
+  state.inotify = -1;
+  state.watchedDirs.clear();
+  state.mutex.unlock();
+}
 
 // ---- locations ----------------------------------------------------------------------------------------------
 
@@ -427,7 +474,7 @@ Stamp StampOf(const std::string &path) {
 }
 
 Hive &HiveAt(const std::string &path) {
-  auto &slot = g_hives[path];
+  auto &slot = Registry().hives[path];
   if (!slot) {
     slot = std::make_unique<Hive>();
     slot->path = path;
@@ -498,6 +545,112 @@ bool WriteHive(const Hive &hive) {
   return true;
 }
 
+// ---- change notification --------------------------------------------------------------------------------------
+
+constexpr DWORD kNotifyFilters = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_ATTRIBUTES | REG_NOTIFY_CHANGE_LAST_SET |
+                                 REG_NOTIFY_CHANGE_SECURITY;
+
+Key *Walk(Key &root, const std::vector<std::string> &path);
+
+void SnapshotKey(const Key &key, bool subtree, DWORD filter, std::string *out) {
+  if (filter & REG_NOTIFY_CHANGE_LAST_SET)
+    for (const Value &v : key.values) *out += ValueLine(v);
+  for (const auto &[name, child] : key.children) {
+    if (filter & REG_NOTIFY_CHANGE_NAME) *out += "[" + name + "]\n";
+    if (subtree) {
+      *out += "{" + name + "\n";
+      SnapshotKey(*child, subtree, filter, out);
+      *out += "}\n";
+    }
+  }
+}
+
+std::string Snapshot(Hive &hive, const std::vector<std::string> &path, bool subtree, DWORD filter) {
+  if (hive.bad) return std::string("\x01") + "unreadable";
+  const Key *key = Walk(hive.root, path);
+  if (!key) return std::string("\x01") + "deleted";
+  std::string out;
+  SnapshotKey(*key, subtree, filter, &out);
+  return out;
+}
+
+// With the registry lock held and the hive up to date: signals and drops the requests whose keys changed.
+void NotifyChanges(const std::string &hivePath) {
+  auto &requests = Registry().notifications;
+  Hive &hive = HiveAt(hivePath);
+  for (auto it = requests.begin(); it != requests.end();) {
+    if (it->hivePath == hivePath && Snapshot(hive, it->path, it->subtree, it->filter) != it->snapshot) {
+      SetEvent(it->event);
+      it = requests.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// Watches the hive directories for files renamed into place, written or removed by any process.
+void *WatchHives(void *) {
+  const int fd = Registry().inotify;
+  alignas(inotify_event) char buffer[16384];
+  for (;;) {
+    pollfd wait{fd, POLLIN, 0};
+    if (poll(&wait, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return nullptr;
+    }
+    const ssize_t length = read(fd, buffer, sizeof(buffer));
+    if (length <= 0) {
+      if (length < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(Registry().mutex);
+    std::set<std::string> changed;
+    for (ssize_t offset = 0; offset < length;) {
+      const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
+      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      auto dir = Registry().watchedDirs.find(event->wd);
+      if (dir == Registry().watchedDirs.end() || event->len == 0) continue;
+      const std::string name = event->name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".reg") == 0) changed.insert(dir->second + "/" + name);
+    }
+    for (const std::string &hivePath : changed) {
+      Refresh(HiveAt(hivePath), false);
+      NotifyChanges(hivePath);
+    }
+  }
+}
+
+// With the registry lock held: makes sure the directory of a hive is watched.
+LONG WatchDirectoryOf(const std::string &hivePath) {
+  State &state = Registry();
+  const size_t slash = hivePath.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : hivePath.substr(0, slash);
+  if (!MakeDirectories(dir)) return ERROR_CANTREAD;
+  if (state.inotify < 0) {
+    state.inotify = inotify_init1(IN_CLOEXEC);
+    if (state.inotify < 0) return ERROR_NOT_ENOUGH_MEMORY;
+    // The thread takes no signals, so that it never runs the program's handlers.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pthread_t thread;
+    const int started = pthread_create(&thread, nullptr, WatchHives, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (started != 0) {
+      close(state.inotify);
+      state.inotify = -1;
+      return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    pthread_detach(thread);
+  }
+  for (const auto &[wd, watched] : state.watchedDirs)
+    if (watched == dir) return ERROR_SUCCESS;
+  const int wd = inotify_add_watch(state.inotify, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE);
+  if (wd < 0) return ERROR_CANTREAD;
+  state.watchedDirs[wd] = dir;
+  return ERROR_SUCCESS;
+}
+
 // One change of a hive: under the file lock, re-read, apply, write. `change` returns an error code and sets
 // `changed` when there is something to write.
 LONG Modify(const std::string &hivePath, const std::function<LONG(Key &root, bool *changed)> &change) {
@@ -520,6 +673,7 @@ LONG Modify(const std::string &hivePath, const std::function<LONG(Key &root, boo
     if (result == ERROR_SUCCESS && changed) {
       if (WriteHive(hive)) {
         hive.stamp = StampOf(hive.path);
+        NotifyChanges(hivePath);
       } else {
         hive.loaded = false;  // drop the change that did not reach the disk
         result = ERROR_CANTWRITE;
@@ -549,7 +703,7 @@ LONG Resolve(HKEY key, Target *target, REGSAM needed = 0) {
     return ERROR_SUCCESS;
   }
   auto *open = reinterpret_cast<OpenKey *>(key);
-  if (!g_openKeys.count(open)) return ERROR_INVALID_HANDLE;
+  if (!Registry().openKeys.count(open)) return ERROR_INVALID_HANDLE;
   target->hivePath = open->hivePath;
   target->path = open->path;
   target->access = open->access;
@@ -614,7 +768,7 @@ LONG ReadableKey(HKEY handle, REGSAM needed, Key **key, Hive **hiveOut = nullptr
 
 HKEY NewHandle(const std::string &hivePath, std::vector<std::string> path, REGSAM access) {
   auto *open = new OpenKey{hivePath, std::move(path), access};
-  g_openKeys.insert(open);
+  Registry().openKeys.insert(open);
   return reinterpret_cast<HKEY>(open);
 }
 
@@ -635,7 +789,7 @@ FILETIME FileTimeOf(const Stamp &stamp) {
 
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
   if (!result) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(Registry().mutex);
   *result = nullptr;
   Target target;
   std::vector<std::string> parts;
@@ -658,7 +812,7 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) 
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access, const LPSECURITY_ATTRIBUTES,
                      PHKEY result, LPDWORD disposition) {
   if (!result || !subKey) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(Registry().mutex);
   *result = nullptr;
   Target target;
   std::vector<std::string> parts;
@@ -693,7 +847,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
 
 LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
   if (data && !dataSize) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(Registry().mutex);
   Key *node;
   LONG status = ReadableKey(key, KEY_QUERY_VALUE, &node);
   if (status != ERROR_SUCCESS) return status;
@@ -716,7 +870,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE *d
   if (!data && dataSize) return ERROR_NOACCESS;
   const std::string name = valueName ? valueName : "";
   if (name.size() > kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(Registry().mutex);
   Target target;
   const LONG status = Resolve(key, &target, KEY_SET_VALUE);
   if (status != ERROR_SUCCESS) return status;
@@ -740,7 +894,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE *d
 LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD, LPDWORD type,
                    LPBYTE data, LPDWORD dataSize) {
   if (!valueName || !valueNameLength || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(Registry().mutex);
   Key *node;
   LONG status = ReadableKey(key, KEY_QUERY_VALUE, &node);
   if (status != ERROR_SUCCESS) return status;
@@ -765,7 +919,7 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLeng
 LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD, LPSTR className,
                    LPDWORD classLength, PFILETIME lastWriteTime) {
   if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(Registry().mutex);
   Key *node;
   Hive *hive;
   LONG status = ReadableKey(key, KEY_ENUMERATE_SUB_KEYS, &node, &hive);
@@ -790,7 +944,7 @@ LONG RegEnumKeyA(HKEY key, DWORD index, LPSTR name, DWORD nameLength) {
 LONG RegQueryInfoKeyA(HKEY key, LPSTR className, LPDWORD classLength, LPDWORD, LPDWORD subKeys,
                       LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
                       LPDWORD maxValueLength, LPDWORD securityDescriptor, PFILETIME lastWriteTime) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(Registry().mutex);
   Key *node;
   Hive *hive;
   LONG status = ReadableKey(key, KEY_QUERY_VALUE, &node, &hive);
@@ -819,7 +973,7 @@ LONG RegQueryInfoKeyA(HKEY key, LPSTR className, LPDWORD classLength, LPDWORD, L
 
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
   const std::string name = valueName ? valueName : "";
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(Registry().mutex);
   Target target;
   const LONG status = Resolve(key, &target, KEY_SET_VALUE);
   if (status != ERROR_SUCCESS) return status;
@@ -839,7 +993,7 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
 
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   if (!subKey) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(Registry().mutex);
   Target target;
   std::vector<std::string> parts;
   LONG status = ResolveSubKey(key, subKey, &target, &parts);
@@ -860,16 +1014,59 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
 
 LONG RegFlushKey(HKEY key) {
   // Every change is on disk when its call returns.
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(Registry().mutex);
   Target target;
   return Resolve(key, &target);
 }
 
 LONG RegCloseKey(HKEY key) {
   if (IsPredefined(key)) return ERROR_SUCCESS;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(Registry().mutex);
   auto *open = reinterpret_cast<OpenKey *>(key);
-  if (!g_openKeys.erase(open)) return ERROR_INVALID_HANDLE;
+  if (!Registry().openKeys.erase(open)) return ERROR_INVALID_HANDLE;
   delete open;
+  // As on Windows, closing the key signals what waits for its changes.
+  auto &requests = Registry().notifications;
+  for (auto it = requests.begin(); it != requests.end();) {
+    if (it->owner == key) {
+      SetEvent(it->event);
+      it = requests.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE event, BOOL asynchronous) {
+  if ((filter & kNotifyFilters) == 0 || (filter & ~(kNotifyFilters | REG_NOTIFY_THREAD_AGNOSTIC)) != 0 ||
+      (asynchronous && !event)) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  HANDLE own = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(Registry().mutex);
+    Target target;
+    LONG status = Resolve(key, &target, KEY_NOTIFY);
+    if (status != ERROR_SUCCESS) return status;
+    Hive &hive = HiveAt(target.hivePath);
+    status = Refresh(hive, false);
+    if (status != ERROR_SUCCESS) return status;
+    if (!Walk(hive.root, target.path)) return ERROR_KEY_DELETED;
+    status = WatchDirectoryOf(target.hivePath);
+    if (status != ERROR_SUCCESS) return status;
+    if (!asynchronous) {
+      own = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+      if (!own) return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    const bool subtree = watchSubtree != FALSE;
+    Registry().notifications.push_back(Notification{target.hivePath, target.path, subtree, filter,
+                                                    asynchronous ? event : own, key,
+                                                    Snapshot(hive, target.path, subtree, filter)});
+  }
+  if (own) {
+    WaitForSingleObject(own, INFINITE);
+    CloseHandle(own);
+  }
   return ERROR_SUCCESS;
 }
