@@ -12,9 +12,10 @@ namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Names come from scene data and scripts: only a relative name whose parts never climb out stays inside.
-// Wildcards never name one file.
+// Wildcards never name one file, and a zero byte would cut the name short.
 bool IsNameInside(const std::string &name) {
-  if (name.empty() || IsSeparator(name[0]) || name.find_first_of("*?") != std::string::npos) return false;
+  if (name.empty() || IsSeparator(name[0]) || name.find_first_of(std::string("*?\0", 3)) != std::string::npos)
+    return false;
   if (name.size() >= 2 && name[1] == ':') return false;
   std::size_t start = 0;
   while (start <= name.size()) {

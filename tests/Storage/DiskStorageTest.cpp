@@ -82,7 +82,7 @@ TEST_F(DiskStorage, RefusesNamesThatLeaveTheDirectory) {
       "..\\secret.txt", "../secret.txt", "sub\\..\\..\\secret.txt", "sub/../../secret.txt", "..",
       absolute,         "\\secret.txt",  "/secret.txt",             "C:\\secret.txt",       "c:secret.txt",
       "sub\\..",        "",              "sub",                     "sub\\",               "*.xml",
-      "Tree.xm?",
+      "Tree.xm?",       std::string("Tree.xml\0x", 10),
   };
   for (const std::string &name : refused) {
     EXPECT_EQ(m_Storage.Open(name), nullptr) << name;
