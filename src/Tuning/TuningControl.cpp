@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <regex>
 
 #include "Engine/Tuning/Node.h"
@@ -254,7 +255,7 @@ void TuningControl::AddRedirect(const std::string &pattern, const std::string &r
   }
   std::vector<std::string> newNames;
   for (const std::string &oldName : oldNames) {
-    std::string newName;
+    std::string newName = oldName;
     for (const RedirectRule &rule : m_Bindings->redirectRules) {
       std::smatch match;
       if (std::regex_match(oldName, match, rule.pattern)) {
@@ -263,7 +264,7 @@ void TuningControl::AddRedirect(const std::string &pattern, const std::string &r
       }
     }
     // A rule that gives the same name moves nothing; hiding the name would hide a parameter in use.
-    if (newName.empty() || newName == oldName) {
+    if (newName == oldName) {
       continue;
     }
     const auto range = singles.equal_range(oldName);
