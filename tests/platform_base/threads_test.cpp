@@ -193,3 +193,41 @@ TEST(Process, VersionAndErrorMode) {
   EXPECT_EQ(SetErrorMode(SEM_NOGPFAULTERRORBOX), 0u);
   EXPECT_EQ(SetErrorMode(0), static_cast<UINT>(SEM_NOGPFAULTERRORBOX));
 }
+
+TEST(Process, TokenMembershipOfWellKnownGroups) {
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  const struct {
+    SID_IDENTIFIER_AUTHORITY *authority;
+    BYTE count;
+    DWORD rid0, rid1;
+    bool member;
+  } cases[] = {
+      {&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, geteuid() == 0},
+      {&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, true},
+      {&world, 1, SECURITY_WORLD_RID, 0, true},
+      {&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, 0x999, false},
+      {&nt, 1, SECURITY_BUILTIN_DOMAIN_RID, 0, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.rid1);
+    PSID sid = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(c.authority, c.count, c.rid0, c.rid1, 0, 0, 0, 0, 0, 0, &sid));
+    BOOL member = !c.member;
+    EXPECT_TRUE(CheckTokenMembership(nullptr, sid, &member));
+    EXPECT_EQ(member != FALSE, c.member);
+    EXPECT_FALSE(CheckTokenMembership(GetCurrentProcess(), sid, &member));
+    EXPECT_EQ(FreeSid(sid), nullptr);
+  }
+  PSID sid;
+  EXPECT_FALSE(AllocateAndInitializeSid(&nt, 9, 0, 0, 0, 0, 0, 0, 0, 0, &sid));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(Process, LstrcmpIsCaseSensitive) {
+  EXPECT_EQ(lstrcmpA("Direct3D Window", "Direct3D Window"), 0);
+  EXPECT_NE(lstrcmpA("Direct3D Window", "direct3d window"), 0);
+  EXPECT_LT(lstrcmpA("a", "b"), 0);
+  EXPECT_GT(lstrcmpA("b", "a"), 0);
+  EXPECT_LT(lstrcmpA(nullptr, "a"), 0);
+}

@@ -254,6 +254,34 @@ typedef OSVERSIONINFOEXA OSVERSIONINFOEX;
 BOOL GetVersionExA(LPOSVERSIONINFOA info);
 #define GetVersionEx GetVersionExA
 
+// ---------------------------------------------------------------------------------------------------------------
+// Security identifiers and token membership. The calling thread's token is the process's user: it is a member of
+// Administrators only when it runs as root (like an elevated token), and always of Everyone and Users.
+
+typedef PVOID PSID;
+typedef struct _SID_IDENTIFIER_AUTHORITY {
+  BYTE Value[6];
+} SID_IDENTIFIER_AUTHORITY, *PSID_IDENTIFIER_AUTHORITY;
+
+#define SECURITY_NULL_SID_AUTHORITY {{0, 0, 0, 0, 0, 0}}
+#define SECURITY_WORLD_SID_AUTHORITY {{0, 0, 0, 0, 0, 1}}
+#define SECURITY_NT_AUTHORITY {{0, 0, 0, 0, 0, 5}}
+#define SECURITY_WORLD_RID 0x00000000L
+#define SECURITY_BUILTIN_DOMAIN_RID 0x00000020L
+#define DOMAIN_ALIAS_RID_ADMINS 0x00000220L
+#define DOMAIN_ALIAS_RID_USERS 0x00000221L
+
+BOOL AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE subAuthorityCount, DWORD subAuthority0,
+                              DWORD subAuthority1, DWORD subAuthority2, DWORD subAuthority3, DWORD subAuthority4,
+                              DWORD subAuthority5, DWORD subAuthority6, DWORD subAuthority7, PSID *sid);
+PVOID FreeSid(PSID sid);
+// Only the calling thread's token (a null token) can be asked.
+BOOL CheckTokenMembership(HANDLE token, PSID sid, PBOOL isMember);
+
+// Compares two texts as lstrcmpA does for the ASCII texts the system compares: <0, 0 or >0.
+int lstrcmpA(LPCSTR a, LPCSTR b);
+#define lstrcmp lstrcmpA
+
 // Writes to stderr when FERNMOOR_DEBUG_OUTPUT is set to a non-empty value other than "0"; else does nothing.
 void OutputDebugStringA(LPCSTR text);
 #define OutputDebugString OutputDebugStringA
