@@ -140,6 +140,18 @@ TEST(Log, FileReceivesEveryMessageAtOnce) {
   EXPECT_EQ(Unstamped(log.GetText()), "@before open\n@in the file\n@after close\n");
 }
 
+TEST(Log, OpenKeepsTheFullPathWhateverTheSeparators) {
+  TempDir dir;
+  dir.Write("sub/keep.txt", "");
+  for (const std::string &path : {dir / "sub/../player.log", dir.Path() + "\\player.log", dir / "./player.log"}) {
+    CLogFile log;
+    ASSERT_TRUE(log.Open(path.c_str())) << path;
+    EXPECT_EQ(log.GetFileName(), dir / "player.log");
+    CLog::Print(&log, "x\n");
+    EXPECT_EQ(Unstamped(ReadWholeFile(dir / "player.log")), "@x\n");
+  }
+}
+
 TEST(Log, OpenTruncatesAnEarlierFile) {
   TempDir dir;
   dir.Write("player.log", "old contents\n");
