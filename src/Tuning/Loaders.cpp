@@ -19,30 +19,47 @@ constexpr int kFileLineBuffer = 1024;
 // getline into a buffer of this size: a longer line ends the reading.
 constexpr std::size_t kResourceLineBuffer = 1023;
 
-// The bytes of a CONTROLFILE resource of the program; false when there is none.
-bool FindControlResource(std::uint16_t id, std::string_view &contents) {
-  HRSRC resource = FindResourceA(nullptr, MAKEINTRESOURCEA(id), TuningControl::RESOURCE_TYPE);
-  if (resource == nullptr) {
-    return false;
+// A CONTROLFILE resource of the program, loaded and locked until the object goes.
+class CControlResource {
+public:
+  explicit CControlResource(std::uint16_t id) {
+    HRSRC resource = FindResourceA(nullptr, MAKEINTRESOURCEA(id), TuningControl::RESOURCE_TYPE);
+    if (resource == nullptr) {
+      return;
+    }
+    m_Found = true;
+    m_Data = LoadResource(GetModuleHandleA(nullptr), resource);
+    const void *bytes = m_Data != nullptr ? LockResource(m_Data) : nullptr;
+    if (bytes != nullptr) {
+      m_Contents = std::string_view(static_cast<const char *>(bytes), SizeofResource(GetModuleHandleA(nullptr), resource));
+    }
   }
-  HGLOBAL data = LoadResource(GetModuleHandleA(nullptr), resource);
-  const void *bytes = data != nullptr ? LockResource(data) : nullptr;
-  const DWORD size = SizeofResource(GetModuleHandleA(nullptr), resource);
-  contents = bytes != nullptr ? std::string_view(static_cast<const char *>(bytes), size) : std::string_view();
-  if (data != nullptr) {
-    FreeResource(data);
+  ~CControlResource() {
+    if (m_Data != nullptr) {
+      FreeResource(m_Data);
+    }
   }
-  return true;
-}
+  CControlResource(const CControlResource &) = delete;
+  CControlResource &operator=(const CControlResource &) = delete;
+
+  bool Found() const { return m_Found; }
+  std::string_view Contents() const { return m_Contents; }
+
+private:
+  bool m_Found = false;
+  HGLOBAL m_Data = nullptr;
+  std::string_view m_Contents;
+};
 
 } // namespace
 
 bool TuningControl::LoadFromResource() { return LoadResourceById(BUILT_IN_RESOURCE_ID, 0); }
 
 bool TuningControl::LoadResourceById(std::uint16_t id, int mode) {
-  std::string_view contents;
   bool accepted = false;
-  if (FindControlResource(id, contents)) {
+  const CControlResource resource(id);
+  if (resource.Found()) {
+    const std::string_view contents = resource.Contents();
     accepted = true;
     m_Loader->SetLineNumber(1);
     // Every line feed ends a piece; a CR before it stays and counts as a blank.
@@ -83,8 +100,9 @@ bool TuningControl::LoadFileOrResource(const std::string &path, std::uint16_t id
     }
     std::fclose(file);
   } else {
-    std::string_view contents;
-    if (FindControlResource(id, contents)) {
+    const CControlResource resource(id);
+    if (resource.Found()) {
+      const std::string_view contents = resource.Contents();
       std::size_t start = 0;
       while (start < contents.size() && accepted) {
         const std::size_t end = contents.find('\n', start);
