@@ -1,0 +1,3 @@
+#include "Engine/Scene/ObjectModifier.h"
+
+std::string ObjectModifier::GetName() const { return "Undefined"; }
