@@ -6,6 +6,7 @@
 
 #include "Engine/Scene/ImagePayload.h"
 #include "Engine/Scene/MeshPayload.h"
+#include "Engine/Scene/Object.h"
 #include "Engine/Scene/ScenePackReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,7 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScenePack::ImageInfo info;
     ScenePack::ReadImageInfo(image, info, &error);
   }
+  // Objects read from whatever keys the pack holds, and animated over their whole range.
+  auto animate = [](const ScenePack::ObjectProperties& record) {
+    Object object(record);
+    object.PlayAnimation(record.animtimestart(), record.animtimeend(), 0, 1.0f, -1, false, false);
+    for (int step = 0; step <= 8; ++step) {
+      object.m_AnimationTimer.SetTime(static_cast<float>(step) * 0.125f * object.m_Period + 0.001f);
+      object.Animate();
+    }
+  };
+  for (const ScenePack::Light& light : scene.light()) animate(light.object());
+  for (const ScenePack::Camera& camera : scene.camera()) animate(camera.object());
   for (const ScenePack::GeomObject& object : scene.geomobject()) {
+    animate(object.object());
     ScenePack::CheckMeshFrames(object, &error);
     for (const ScenePack::MeshFrame& frame : object.meshframe()) {
       for (const ScenePack::Mesh& mesh : frame.mesh()) {
