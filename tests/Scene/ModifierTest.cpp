@@ -6,17 +6,11 @@
 #include "Engine/Scene/Object.h"
 #include "Engine/Scene/RotationModifier.h"
 #include "Engine/Utils/ImprovedNoise.h"
-#include "TestMode.h"
+#include "ObjectTestSupport.h"
 
 namespace {
 
-const testing::Environment* const g_TestMode = testing::AddGlobalTestEnvironment(new SceneTest::TimerTestMode);
-
-D3DXMATRIX Translation(float x, float y, float z) {
-  D3DXMATRIX m;
-  D3DXMatrixTranslation(&m, x, y, z);
-  return m;
-}
+using SceneTest::Translation;
 
 void ExpectNear(const D3DXMATRIX& a, const D3DXMATRIX& b) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(static_cast<const float*>(a)[i], static_cast<const float*>(b)[i], 1e-5f) << i;

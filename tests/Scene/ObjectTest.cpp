@@ -8,17 +8,14 @@
 
 #include "Engine/Scene/CameraView.h"
 #include "Engine/Scene/ObjectModifier.h"
-#include "TestMode.h"
+#include "ObjectTestSupport.h"
 
 namespace {
 
+// For this executable's every test.
 const testing::Environment* const g_TestMode = testing::AddGlobalTestEnvironment(new SceneTest::TimerTestMode);
 
-D3DXMATRIX Translation(float x, float y, float z) {
-  D3DXMATRIX m;
-  D3DXMatrixTranslation(&m, x, y, z);
-  return m;
-}
+using SceneTest::Translation;
 
 void AddKey(ScenePack::ObjectProperties& record, int time, const D3DXMATRIX& matrix, int values = 16) {
   ScenePack::MatrixFrame* frame = record.add_matrixframe();
