@@ -97,6 +97,19 @@ TEST_F(Rings, ALostRingIsRestoredAndWrittenFromItsWriteCursor) {
   fernmoor::audio::HoldDevice(false);
 }
 
+// With the manual sink nothing plays the ring, so the feeding thread falls behind the watch thread's clock: the ring
+// runs dry, is stopped, refilled from the start and played again, and the stream stays in its playing state.
+TEST_F(Rings, ARingThatRanDryIsRestartedOnceRefilled) {
+  COggStream stream;
+  ASSERT_TRUE(stream.Init());
+  ASSERT_TRUE(stream.Open(SoundPath("music_stereo_44k.ogg").c_str()));
+  stream.Play(false);
+  // Without a restart the feeder could decode no more than the ring holds (3 s less 81920 bytes).
+  ASSERT_TRUE(WaitFor([&] { return stream.GetTimePosition() > 3.0; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(WaitFor([&] { return stream.m_pSoundStream->IsPlaying(); }));
+  EXPECT_EQ(stream.GetState(), COggStream::STATE_PLAYING);
+}
+
 using Streams = PacedDirectSoundTest;  // real time: the threads see the ring play
 
 TEST_F(Streams, WatchThreadStopsARingThatRanDry) {
