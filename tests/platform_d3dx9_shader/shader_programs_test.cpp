@@ -184,6 +184,41 @@ TEST_F(ShaderFiles, ErrorsNameTheFileAndMissingFilesFailCleanly) {
   errors->Release();
 }
 
+// Assembles a resource of the test program; the error text or an empty string.
+std::string AssembleResource(LPCSTR name, std::vector<DWORD> *tokens = nullptr, HRESULT *result = nullptr) {
+  LPD3DXBUFFER shader = nullptr;
+  LPD3DXBUFFER errors = nullptr;
+  HRESULT hr = D3DXAssembleShaderFromResourceA(nullptr, name, nullptr, nullptr, 0, &shader, &errors);
+  if (result) *result = hr;
+  if (shader && tokens) {
+    const DWORD *words = static_cast<const DWORD *>(shader->GetBufferPointer());
+    tokens->assign(words, words + shader->GetBufferSize() / sizeof(DWORD));
+  }
+  std::string text = errors ? static_cast<const char *>(errors->GetBufferPointer()) : "";
+  if (shader) shader->Release();
+  if (errors) errors->Release();
+  return text;
+}
+
+TEST(ShaderResources, ThePlayersOverlayShaderAssemblesFromItsResource) {
+  std::vector<DWORD> tokens;
+  HRESULT hr = E_FAIL;
+  EXPECT_EQ(AssembleResource("Overlay.psh", &tokens, &hr), "");
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_EQ(Hex(tokens), Hex(AssembleText(kOverlayShader).tokens));
+}
+
+TEST(ShaderResources, IncludesAreFurtherResourcesAndErrorsNameTheResource) {
+  std::vector<DWORD> tokens;
+  HRESULT hr = E_FAIL;
+  EXPECT_EQ(AssembleResource("transform.vsh", &tokens, &hr), "");
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_EQ(Hex(tokens), Hex(AssembleText("vs_1_1\ndcl_position v0\nm4x4 oPos, v0, c0\nmov oD0, c4\n").tokens));
+  EXPECT_EQ(AssembleResource(MAKEINTRESOURCEA(7), nullptr, &hr),
+            "#7(3,9): error X5202: register 't9' is out of range: ps_1_1 has t0 to t3\n");
+  EXPECT_EQ(hr, D3DXERR_INVALIDDATA);
+}
+
 TEST(ShaderResources, AMissingResourceFailsWithAnErrorText) {
   LPD3DXBUFFER shader = reinterpret_cast<LPD3DXBUFFER>(1);
   LPD3DXBUFFER errors = nullptr;

@@ -1,0 +1,3 @@
+vs_1_1
+#include "Transform.inc"
+mov oD0, c4
