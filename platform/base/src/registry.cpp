@@ -785,6 +785,21 @@ FILETIME FileTimeOf(const Stamp &stamp) {
   return FILETIME{static_cast<DWORD>(quad & 0xFFFFFFFFu), static_cast<DWORD>(quad >> 32)};
 }
 
+// A value's type and data to the caller, with the size query and ERROR_MORE_DATA rules of Windows.
+LONG CopyValue(const Value &value, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
+  if (type) *type = value.type;
+  const DWORD size = static_cast<DWORD>(value.data.size());
+  if (data) {
+    if (*dataSize < size) {
+      *dataSize = size;
+      return ERROR_MORE_DATA;
+    }
+    if (size) std::memcpy(data, value.data.data(), size);
+  }
+  if (dataSize) *dataSize = size;
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
@@ -853,17 +868,7 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
   if (status != ERROR_SUCCESS) return status;
   const Value *value = node->FindValue(valueName ? valueName : "");
   if (!value) return ERROR_FILE_NOT_FOUND;
-  if (type) *type = value->type;
-  const DWORD size = static_cast<DWORD>(value->data.size());
-  if (data) {
-    if (*dataSize < size) {
-      *dataSize = size;
-      return ERROR_MORE_DATA;
-    }
-    if (size) std::memcpy(data, value->data.data(), size);
-  }
-  if (dataSize) *dataSize = size;
-  return ERROR_SUCCESS;
+  return CopyValue(*value, type, data, dataSize);
 }
 
 LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE *data, DWORD dataSize) {
@@ -903,17 +908,7 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLeng
   if (*valueNameLength < value.name.size() + 1) return ERROR_MORE_DATA;
   std::memcpy(valueName, value.name.c_str(), value.name.size() + 1);
   *valueNameLength = static_cast<DWORD>(value.name.size());
-  if (type) *type = value.type;
-  const DWORD size = static_cast<DWORD>(value.data.size());
-  if (data) {
-    if (*dataSize < size) {
-      *dataSize = size;
-      return ERROR_MORE_DATA;
-    }
-    if (size) std::memcpy(data, value.data.data(), size);
-  }
-  if (dataSize) *dataSize = size;
-  return ERROR_SUCCESS;
+  return CopyValue(value, type, data, dataSize);
 }
 
 LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD, LPSTR className,
