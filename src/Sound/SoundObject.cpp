@@ -4,10 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#if __has_include("Engine/Scene/Object.h")
 #include "Engine/Scene/Object.h"
-#define FERNMOOR_SCENE_OBJECTS 1
-#endif
 #include "Engine/Sound/DirectSoundSetup.h"
 #include "Engine/Sound/OggSoundRead.h"
 #include "Engine/Sound/Volume.h"
@@ -279,9 +276,7 @@ bool SoundObject::IsBufferPlaying() {
 
 void SoundObject::Update() {
   if (m_pPositionSource) {
-#ifdef FERNMOOR_SCENE_OBJECTS
     if (const D3DXVECTOR3 *p = m_pPositionSource->GetPosition()) m_vPosition = D3DVECTOR{p->x, p->y, p->z};
-#endif
     if (m_pDS3DBuffer) m_pDS3DBuffer->SetPosition(m_vPosition.x, m_vPosition.y, m_vPosition.z, DS3D_IMMEDIATE);
   }
   if (m_PlayCount > 0 && !IsBufferPlaying()) {

@@ -1,10 +1,7 @@
 #include <cstring>
 #include <memory>
 
-#if __has_include("Engine/Scene/Object.h")
 #include "Engine/Scene/Object.h"
-#define FERNMOOR_SCENE_OBJECTS 1
-#endif
 #include "Engine/Sound/SoundObject.h"
 #include "Engine/Sound/Volume.h"
 #include "SoundTestSupport.h"
@@ -223,7 +220,6 @@ TEST_F(SoundObjects, RestoreGivesUpWhileTheDeviceIsHeld) {
   EXPECT_EQ(sound.PlayBuffer(false), S_OK);
 }
 
-#ifdef FERNMOOR_SCENE_OBJECTS
 // A sound follows its scene object, and the listener follows the camera: the pan comes from both.
 TEST_F(SoundObjects, PositionedSoundFollowsItsObjectAndTheListener) {
   SoundObject sound;
@@ -261,7 +257,6 @@ TEST_F(SoundObjects, PositionedSoundFollowsItsObjectAndTheListener) {
   EXPECT_EQ(SetSoundListenerRolloff(2.0f), S_OK);
   EXPECT_EQ(g_dsListenerParams.flRolloffFactor, 2.0f);
 }
-#endif
 
 }  // namespace
 }  // namespace sound_test
