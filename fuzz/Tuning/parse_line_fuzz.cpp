@@ -1,6 +1,7 @@
 // Arbitrary bytes as tuning-file lines: the reader must neither crash nor leak, whatever it is given.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "Engine/Tuning/TuningControl.h"
@@ -27,8 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     start = end + 1;
   }
   tuning.FinishLoad();
-  // What was read must write back.
+  // Whatever was read writes back as lines that the reader accepts again.
   const std::string text = tuning.ToText();
-  (void)text;
+  TuningControl again;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = text.find('\n', from);
+    if (!again.Loader().ParseLine(std::string_view(text).substr(from, end - from))) {
+      __builtin_trap();
+    }
+    from = end + 1;
+  }
   return 0;
 }

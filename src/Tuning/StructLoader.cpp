@@ -1,5 +1,6 @@
 #include "Engine/Tuning/StructLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -175,7 +176,7 @@ bool TuningControl::CStructLoader::ParseParameter(CCursor &cursor) {
   // Values: a real number or "inf", then any number of ";" and a real number.
   double number = 0.0;
   if (cursor.Real(number)) {
-    AppendValue(static_cast<float>(number));
+    AppendValue(NarrowToFloat(number));
   } else if (cursor.Literal("inf")) {
     AppendValue(0.0f);
   } else {
@@ -187,7 +188,7 @@ bool TuningControl::CStructLoader::ParseParameter(CCursor &cursor) {
       cursor.SetPosition(before);
       break;
     }
-    AppendValue(static_cast<float>(number));
+    AppendValue(NarrowToFloat(number));
   }
 
   // Step: a power of ten, kept as its exponent (truncated towards zero). The writer gives the step as a
@@ -199,7 +200,8 @@ bool TuningControl::CStructLoader::ParseParameter(CCursor &cursor) {
       if (std::fabs(exponent - std::round(exponent)) < 1e-6) {
         exponent = std::round(exponent);
       }
-      m_Description.stepExponent = static_cast<std::int32_t>(std::trunc(exponent));
+      // 10^38 is the largest power of ten a float holds, and so the largest step the writer can give back.
+      m_Description.stepExponent = static_cast<std::int32_t>(std::min(std::trunc(exponent), 38.0));
     }
   }
 
@@ -216,11 +218,11 @@ bool TuningControl::CStructLoader::ParseParameter(CCursor &cursor) {
         hasHigh = cursor.Real(high);
         if (cursor.Literal(">")) {
           if (hasLow) {
-            m_Description.min = static_cast<float>(low);
+            m_Description.min = NarrowToFloat(low);
             m_Description.hasMin = true;
           }
           if (hasHigh) {
-            m_Description.max = static_cast<float>(high);
+            m_Description.max = NarrowToFloat(high);
             m_Description.hasMax = true;
           }
         } else {
@@ -269,7 +271,7 @@ bool TuningControl::CStructLoader::ParseParameter(CCursor &cursor) {
       break;
     }
     m_CandidateName.assign(identifier);
-    m_Description.candidates.push_back(Candidate{m_CandidateName, static_cast<float>(number)});
+    m_Description.candidates.push_back(Candidate{m_CandidateName, NarrowToFloat(number)});
   }
 
   // The parameter is taken; a later line of the same name replaces it.

@@ -1,6 +1,7 @@
 #include "TextScan.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -120,7 +121,23 @@ unsigned int ColumnOf(std::string_view text, std::size_t pos) {
   return column;
 }
 
+float NarrowToFloat(double value) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (value > kMax) {
+    return std::numeric_limits<float>::max();
+  }
+  if (value < -kMax) {
+    return -std::numeric_limits<float>::max();
+  }
+  return static_cast<float>(value);
+}
+
 void AppendFixed(std::string &out, double value, int precision) {
+  if (std::isnan(value)) {
+    value = 0.0;
+  } else if (std::isinf(value)) {
+    value = value > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+  }
   char buffer[512];
   const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, precision);
   if (result.ec == std::errc()) {

@@ -33,7 +33,12 @@ bool ScanIdentifier(std::string_view text, std::size_t &pos, std::string_view &i
 // Column of pos, counting from 1 with tab stops every 4 columns.
 unsigned int ColumnOf(std::string_view text, std::size_t pos);
 
+// The float nearest to value, with values past the float range held at the largest float of their sign, so
+// that a number read never becomes an infinity that the writer could not give back.
+float NarrowToFloat(double value);
+
 // Formats like "%.10f" (precision 10) or "%f" (precision 6).
+// An infinity is written as the largest float of its sign and a NaN as 0, since the reader takes neither.
 void AppendFixed(std::string &out, double value, int precision);
 
 } // namespace TuningText

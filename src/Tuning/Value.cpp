@@ -79,7 +79,7 @@ bool TuningControl::CValue::ApplyText() {
   double number = 0.0;
   const bool found = TuningText::ScanReal(text, pos, number);
   if (found) {
-    Set(static_cast<float>(number));
+    Set(TuningText::NarrowToFloat(number));
   }
   const bool whole = found && TuningText::SkipBlanks(text, pos) == text.size();
   editText.clear();

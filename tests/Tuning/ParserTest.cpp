@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -267,4 +268,18 @@ TEST(TuningFileReader, BytesOutsideAsciiAreNotNameCharacters) {
   EXPECT_TRUE(tuning.Loader().ParseLine("A 1\xd0\x9f"));  // taken, the rest reported
   EXPECT_EQ(log.Count("[Line: "), 1u);
   EXPECT_FALSE(tuning.Loader().ParseLine(std::string("A\0 1", 4)));
+}
+
+TEST(TuningFileReader, NumbersPastTheFloatRangeStayFinite) {
+  TuningControl tuning;
+  ASSERT_TRUE(tuning.Loader().ParseLine("Big[] 1e39; -1e300 1e300 <-1e40, 1e40> {Huge = 1e50}"));
+  const TuningControl::CLeaf &big = tuning.FindOrCreate("Big");
+  EXPECT_EQ(big.Value(0).value, std::numeric_limits<float>::max());
+  EXPECT_EQ(big.Value(1).value, -std::numeric_limits<float>::max());
+  EXPECT_EQ(big.Description().stepExponent, 38);
+  EXPECT_EQ(big.Description().min, -std::numeric_limits<float>::max());
+  EXPECT_EQ(big.Description().max, std::numeric_limits<float>::max());
+  EXPECT_EQ(big.Description().candidates.at(0).value, std::numeric_limits<float>::max());
+  // Beyond double: no number at all.
+  EXPECT_FALSE(tuning.Loader().ParseLine("Bigger 1e400"));
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -365,4 +366,29 @@ TEST(TuningSave, AFailureOrKillAtAnyStepLeavesACompleteFile) {
       }
     }
   }
+}
+
+TEST(TuningFileWriter, InfinitiesAndNaNWriteAsNumbersTheReaderTakes) {
+  TuningControl tuning;
+  Desc vector;
+  vector.isVector = true;
+  vector.stepExponent = 45;  // past the float range
+  tuning.FindOrCreate("V").Assign(vector, {std::numeric_limits<float>::infinity(),
+                                           -std::numeric_limits<float>::infinity(),
+                                           std::numeric_limits<float>::quiet_NaN()});
+  tuning.Use("V");
+  const std::string text = tuning.ToText();
+  EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+  EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+
+  TuningControl again;
+  LogCapture log;
+  ASSERT_TRUE(again.Loader().ParseLine(text));
+  EXPECT_TRUE(log.Empty()) << log.Text();
+  const TuningControl::CLeaf &v = again.FindOrCreate("V");
+  ASSERT_EQ(v.ValueCount(), 3u);
+  EXPECT_EQ(v.Value(0).value, std::numeric_limits<float>::max());
+  EXPECT_EQ(v.Value(1).value, -std::numeric_limits<float>::max());
+  EXPECT_EQ(v.Value(2).value, 0.0f);
+  EXPECT_EQ(v.Description().stepExponent, 38);
 }
