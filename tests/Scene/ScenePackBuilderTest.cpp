@@ -132,9 +132,10 @@ TEST(MeshGenerators, ChainBlendsBetweenNeighbouringBones) {
   ScenePack::Mesh mesh;
   std::string error;
   ASSERT_TRUE(ScenePackTool::EncodeMesh(chain, 0x111C, 0xFFFFFFFF, mesh, &error)) << error;
+  const char* const boneNames[4] = {"B0", "B1", "B2", "B3"};
   for (int b = 0; b < 4; ++b) {
     ScenePack::Bone* bone = mesh.add_bone();
-    bone->set_name("B" + std::to_string(b));
+    bone->set_name(boneNames[b]);
     bone->set_index(b);
   }
   ScenePack::CMeshPayload payload;
