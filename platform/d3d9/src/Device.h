@@ -159,7 +159,10 @@ class CDevice9 final : public IDirect3DDevice9, public CObject {
   HRESULT ReserveVideoMemory(UINT64 bytes);
   bool SupportsTextureFormat(D3DFORMAT format, DWORD usage, D3DRESOURCETYPE type) const;
   HRESULT CheckDrawState(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT *vertexCount) const;
-  UINT VertexStride0() const;
+  HRESULT CheckStreams(INT64 firstVertex, UINT vertexCount) const;
+  void ReleaseUserDrawBindings(bool indices);
+  HRESULT ResolveLevels(UINT width, UINT height, D3DPOOL pool, const FormatInfo &info, DWORD mipCap, UINT *levels,
+                        DWORD *usage, HRESULT *success) const;
   template <class T, class Shader>
   HRESULT CreateShader(const DWORD *function, Shader **shader, bool pixel);
   template <class T>

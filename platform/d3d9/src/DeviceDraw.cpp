@@ -50,7 +50,32 @@ HRESULT CDevice9::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR
   return D3D_OK;
 }
 
-UINT CDevice9::VertexStride0() const { return m_state.streams[0].stride; }
+// Every stream that the vertex layout reads must be set and hold the vertices drawn.
+HRESULT CDevice9::CheckStreams(INT64 firstVertex, UINT vertexCount) const {
+  if (firstVertex < 0) return D3DERR_INVALIDCALL;
+  std::set<UINT> streams;
+  if (m_state.declaration) {
+    for (const D3DVERTEXELEMENT9 &e : m_state.declaration.get()->Elements())
+      if (e.Stream != 0xFF) streams.insert(e.Stream);
+  } else {
+    streams.insert(0);
+  }
+  for (UINT s : streams) {
+    const StreamSlot &slot = m_state.streams[s];
+    if (!slot.buffer || slot.stride == 0) return D3DERR_INVALIDCALL;
+    if (slot.frequency & D3DSTREAMSOURCE_INSTANCEDATA) continue;
+    const INT64 end = static_cast<INT64>(slot.offset) + (firstVertex + static_cast<INT64>(vertexCount)) * slot.stride;
+    if (end > static_cast<INT64>(slot.buffer.get()->Size())) return D3DERR_INVALIDCALL;
+  }
+  return D3D_OK;
+}
+
+// Drawing from the program's memory leaves stream 0 (and, for the indexed form, the indices) unset.
+void CDevice9::ReleaseUserDrawBindings(bool indices) {
+  m_state.streams[0].buffer.Reset();
+  m_state.streams[0].offset = m_state.streams[0].stride = 0;
+  if (indices) m_state.indices.Reset();
+}
 
 HRESULT CDevice9::CheckDrawState(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT *vertexCount) const {
   if (!m_inScene || !ValidPrimitive(type)) return D3DERR_INVALIDCALL;
@@ -64,21 +89,8 @@ HRESULT CDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
   UINT vertices = 0;
   HRESULT hr = CheckDrawState(type, primitiveCount, &vertices);
   if (FAILED(hr)) return hr;
-  // Every stream that the vertex layout reads must be set and hold the vertices drawn.
-  std::set<UINT> streams;
-  if (m_state.declaration) {
-    for (const D3DVERTEXELEMENT9 &e : m_state.declaration.get()->Elements())
-      if (e.Stream != 0xFF) streams.insert(e.Stream);
-  } else {
-    streams.insert(0);
-  }
-  for (UINT s : streams) {
-    const StreamSlot &slot = m_state.streams[s];
-    if (!slot.buffer || slot.stride == 0) return D3DERR_INVALIDCALL;
-    if (slot.frequency & D3DSTREAMSOURCE_INSTANCEDATA) continue;
-    const UINT64 end = static_cast<UINT64>(slot.offset) + static_cast<UINT64>(startVertex + vertices) * slot.stride;
-    if (end > slot.buffer.get()->Size()) return D3DERR_INVALIDCALL;
-  }
+  hr = CheckStreams(startVertex, vertices);
+  if (FAILED(hr)) return hr;
   if (primitiveCount == 0 || IsLost()) return D3D_OK;
   DrawCall draw;
   draw.type = type;
@@ -97,21 +109,8 @@ HRESULT CDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UI
   const CIndexBuffer9 *ib = m_state.indices.get();
   if (!ib) return D3DERR_INVALIDCALL;
   if ((static_cast<UINT64>(startIndex) + indices) * ib->IndexSize() > ib->Size()) return D3DERR_INVALIDCALL;
-  std::set<UINT> streams;
-  if (m_state.declaration) {
-    for (const D3DVERTEXELEMENT9 &e : m_state.declaration.get()->Elements())
-      if (e.Stream != 0xFF) streams.insert(e.Stream);
-  } else {
-    streams.insert(0);
-  }
-  for (UINT s : streams) {
-    const StreamSlot &slot = m_state.streams[s];
-    if (!slot.buffer || slot.stride == 0) return D3DERR_INVALIDCALL;
-    if (slot.frequency & D3DSTREAMSOURCE_INSTANCEDATA) continue;
-    const INT64 first = static_cast<INT64>(baseVertex) + minIndex;
-    const INT64 end = static_cast<INT64>(slot.offset) + (first + static_cast<INT64>(numVertices)) * slot.stride;
-    if (first < 0 || end > static_cast<INT64>(slot.buffer.get()->Size())) return D3DERR_INVALIDCALL;
-  }
+  hr = CheckStreams(static_cast<INT64>(baseVertex) + minIndex, numVertices);
+  if (FAILED(hr)) return hr;
   if (primitiveCount == 0 || IsLost()) return D3D_OK;
   DrawCall draw;
   draw.type = type;
@@ -140,9 +139,7 @@ HRESULT CDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, co
     draw.userStride = stride;
     m_backend->Draw(m_state, draw);
   }
-  // Drawing from the program's memory leaves stream 0 unset.
-  m_state.streams[0].buffer.Reset();
-  m_state.streams[0].offset = m_state.streams[0].stride = 0;
+  ReleaseUserDrawBindings(false);
   return D3D_OK;
 }
 
@@ -168,10 +165,7 @@ HRESULT CDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, U
     draw.userIndexFormat = indexFormat;
     m_backend->Draw(m_state, draw);
   }
-  // ...and the indices unset as well.
-  m_state.streams[0].buffer.Reset();
-  m_state.streams[0].offset = m_state.streams[0].stride = 0;
-  m_state.indices.Reset();
+  ReleaseUserDrawBindings(true);
   return D3D_OK;
 }
 

@@ -49,6 +49,26 @@ HRESULT CDevice9::CheckTexturePool(D3DPOOL pool, DWORD usage, DWORD allowedUsage
   return D3D_OK;
 }
 
+// Levels 0 means the full chain (one level without mipmap support); automatic mipmaps show one
+// level, and fall back to none with D3DOK_NOAUTOGEN where the adapter cannot make them.
+HRESULT CDevice9::ResolveLevels(UINT width, UINT height, D3DPOOL pool, const FormatInfo &info, DWORD mipCap,
+                                UINT *levels, DWORD *usage, HRESULT *success) const {
+  const UINT full = FullMipCount(width, height);
+  const bool mips = (m_caps.TextureCaps & mipCap) || pool == D3DPOOL_SCRATCH;
+  if (*usage & D3DUSAGE_AUTOGENMIPMAP) {
+    if (*levels > 1) return D3DERR_INVALIDCALL;
+    *levels = 1;
+    if (!(m_caps.Caps2 & D3DCAPS2_CANAUTOGENMIPMAP) || info.compressed()) {
+      *usage &= ~D3DUSAGE_AUTOGENMIPMAP;
+      *success = D3DOK_NOAUTOGEN;
+    }
+    return D3D_OK;
+  }
+  if (*levels == 0) *levels = mips ? full : 1;
+  if (*levels > full || (*levels > 1 && !mips)) return D3DERR_INVALIDCALL;
+  return D3D_OK;
+}
+
 HRESULT CDevice9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                 IDirect3DTexture9 **texture, HANDLE *sharedHandle) {
   if (!texture) return D3DERR_INVALIDCALL;
@@ -72,21 +92,9 @@ HRESULT CDevice9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
   } else if (width > kMaxSurfaceSize || height > kMaxSurfaceSize) {
     return D3DERR_INVALIDCALL;
   }
-  const UINT full = FullMipCount(width, height);
   HRESULT success = D3D_OK;
-  if (usage & D3DUSAGE_AUTOGENMIPMAP) {
-    if (levels > 1) return D3DERR_INVALIDCALL;
-    levels = 1;
-    if (!(m_caps.Caps2 & D3DCAPS2_CANAUTOGENMIPMAP) || info.compressed()) {
-      usage &= ~D3DUSAGE_AUTOGENMIPMAP;
-      success = D3DOK_NOAUTOGEN;
-    }
-  } else {
-    if (levels == 0) levels = (m_caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP) || pool == D3DPOOL_SCRATCH ? full : 1;
-    if (levels > full) return D3DERR_INVALIDCALL;
-    if (levels > 1 && pool != D3DPOOL_SCRATCH && !(m_caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP))
-      return D3DERR_INVALIDCALL;
-  }
+  hr = ResolveLevels(width, height, pool, info, D3DPTEXTURECAPS_MIPMAP, &levels, &usage, &success);
+  if (FAILED(hr)) return hr;
   const UINT64 bytes = pool == D3DPOOL_DEFAULT ? LevelChainBytes(format, width, height, levels) : 0;
   hr = ReserveVideoMemory(bytes);
   if (FAILED(hr)) return hr;
@@ -113,21 +121,9 @@ HRESULT CDevice9::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORM
   } else if (edge > kMaxSurfaceSize) {
     return D3DERR_INVALIDCALL;
   }
-  const UINT full = FullMipCount(edge, edge);
   HRESULT success = D3D_OK;
-  if (usage & D3DUSAGE_AUTOGENMIPMAP) {
-    if (levels > 1) return D3DERR_INVALIDCALL;
-    levels = 1;
-    if (!(m_caps.Caps2 & D3DCAPS2_CANAUTOGENMIPMAP) || info.compressed()) {
-      usage &= ~D3DUSAGE_AUTOGENMIPMAP;
-      success = D3DOK_NOAUTOGEN;
-    }
-  } else {
-    if (levels == 0) levels = (m_caps.TextureCaps & D3DPTEXTURECAPS_MIPCUBEMAP) || pool == D3DPOOL_SCRATCH ? full : 1;
-    if (levels > full) return D3DERR_INVALIDCALL;
-    if (levels > 1 && pool != D3DPOOL_SCRATCH && !(m_caps.TextureCaps & D3DPTEXTURECAPS_MIPCUBEMAP))
-      return D3DERR_INVALIDCALL;
-  }
+  hr = ResolveLevels(edge, edge, pool, info, D3DPTEXTURECAPS_MIPCUBEMAP, &levels, &usage, &success);
+  if (FAILED(hr)) return hr;
   const UINT64 bytes = pool == D3DPOOL_DEFAULT ? 6 * LevelChainBytes(format, edge, edge, levels) : 0;
   hr = ReserveVideoMemory(bytes);
   if (FAILED(hr)) return hr;

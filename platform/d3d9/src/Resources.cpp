@@ -8,9 +8,7 @@
 namespace fernmoor::d3d9 {
 
 namespace {
-// Fresh memory of a discarding lock is filled with this byte so that code that reads it back
-// (which Direct3D leaves undefined) shows up in tests.
-constexpr BYTE kDiscardFill = 0xCD;
+constexpr BYTE kDiscardFill = TBuffer<IDirect3DVertexBuffer9>::kDiscardFill;
 }  // namespace
 
 // --- CDeviceChild -----------------------------------------------------------------------------
@@ -137,12 +135,6 @@ HRESULT CSurface9::LockChecked(D3DLOCKED_RECT *locked, const RECT *rect, DWORD f
 }
 
 HRESULT CSurface9::LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) {
-  if (m_owner == SurfaceOwner::Texture || m_owner == SurfaceOwner::CubeTexture) {
-    auto *levels = dynamic_cast<CTextureLevels *>(m_ownerObject);
-    if (!levels) return D3DERR_INVALIDCALL;
-    // A level locks by its texture's rules.
-    return LockChecked(locked, rect, flags, m_desc.lockable);
-  }
   return LockChecked(locked, rect, flags, m_desc.lockable);
 }
 
@@ -167,6 +159,19 @@ UINT64 CTextureLevels::LevelBytes() const {
   UINT64 total = 0;
   for (const auto &level : m_levels) total += level->ByteSize();
   return total;
+}
+
+DWORD CTextureLevels::ChangeLod(D3DPOOL pool, DWORD lod) {
+  const DWORD old = m_lod;
+  // Only managed textures have a level of detail to set.
+  if (pool == D3DPOOL_MANAGED) m_lod = std::min<DWORD>(lod, m_levelCount - 1);
+  return old;
+}
+
+HRESULT CTextureLevels::ChangeAutoGenFilter(D3DTEXTUREFILTERTYPE filter) {
+  if (filter != D3DTEXF_POINT && filter != D3DTEXF_LINEAR) return D3DERR_INVALIDCALL;
+  m_autoGenFilter = filter;
+  return D3D_OK;
 }
 
 bool CTextureLevels::LockableLevels(D3DPOOL pool, DWORD usage) const {
@@ -210,18 +215,6 @@ bool CTexture9::Implements(REFIID riid) const {
          riid == IID_IDirect3DTexture9;
 }
 
-DWORD CTexture9::SetLOD(DWORD lod) {
-  const DWORD old = m_lod;
-  if (Pool() == D3DPOOL_MANAGED) m_lod = std::min<DWORD>(lod, m_levelCount - 1);
-  return old;
-}
-
-HRESULT CTexture9::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) {
-  if (filter != D3DTEXF_POINT && filter != D3DTEXF_LINEAR) return D3DERR_INVALIDCALL;
-  m_autoGenFilter = filter;
-  return D3D_OK;
-}
-
 HRESULT CTexture9::GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) {
   CSurface9 *surface = Level(0, level);
   if (!surface) return D3DERR_INVALIDCALL;
@@ -259,18 +252,6 @@ CCubeTexture9::CCubeTexture9(CDevice9 *device, UINT edge, UINT levels, DWORD usa
 bool CCubeTexture9::Implements(REFIID riid) const {
   return riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DBaseTexture9 ||
          riid == IID_IDirect3DCubeTexture9;
-}
-
-DWORD CCubeTexture9::SetLOD(DWORD lod) {
-  const DWORD old = m_lod;
-  if (Pool() == D3DPOOL_MANAGED) m_lod = std::min<DWORD>(lod, m_levelCount - 1);
-  return old;
-}
-
-HRESULT CCubeTexture9::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) {
-  if (filter != D3DTEXF_POINT && filter != D3DTEXF_LINEAR) return D3DERR_INVALIDCALL;
-  m_autoGenFilter = filter;
-  return D3D_OK;
 }
 
 HRESULT CCubeTexture9::GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) {
@@ -327,50 +308,16 @@ CResourceBase *ResourceOf(IDirect3DBaseTexture9 *texture) {
 
 // --- Buffers ----------------------------------------------------------------------------------
 
-CBufferData::CBufferData(UINT size) : m_bytes(size) {}
-
-HRESULT CBufferData::LockBytes(UINT offset, UINT size, void **data, DWORD flags, DWORD usage) {
-  if (!data) return D3DERR_INVALIDCALL;
-  const UINT total = Size();
-  if (offset > total || (size != 0 && (size > total - offset))) return D3DERR_INVALIDCALL;
-  if ((flags & D3DLOCK_DISCARD) && (usage & D3DUSAGE_DYNAMIC)) {
-    // Fresh memory: what the previous contents were is no longer visible through this lock.
-    std::vector<BYTE> fresh(total, kDiscardFill);
-    m_bytes.swap(fresh);
-  }
-  *data = m_bytes.data() + offset;
-  ++m_lockCount;
-  if (!(flags & D3DLOCK_READONLY)) m_writeLocked = true;
-  return D3D_OK;
-}
-
-HRESULT CBufferData::UnlockBytes(bool *changed) {
-  *changed = false;
-  if (m_lockCount == 0) return D3DERR_INVALIDCALL;
-  if (--m_lockCount == 0) {
-    *changed = m_writeLocked;
-    m_writeLocked = false;
-  }
-  return D3D_OK;
+void NotifyUpdated(CResourceBase &resource, UINT face, UINT level) {
+  resource.Device()->Backend().ResourceUpdated(resource, face, level);
 }
 
 CVertexBuffer9::CVertexBuffer9(CDevice9 *device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                UINT64 videoBytes)
-    : TResource(device, D3DRTYPE_VERTEXBUFFER, pool, usage, videoBytes), CBufferData(length), m_fvf(fvf) {}
+    : TBuffer(device, D3DRTYPE_VERTEXBUFFER, length, usage, pool, videoBytes), m_fvf(fvf) {}
 
 bool CVertexBuffer9::Implements(REFIID riid) const {
   return riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DVertexBuffer9;
-}
-
-HRESULT CVertexBuffer9::Lock(UINT offset, UINT size, void **data, DWORD flags) {
-  return LockBytes(offset, size, data, flags, Usage());
-}
-
-HRESULT CVertexBuffer9::Unlock() {
-  bool changed = false;
-  const HRESULT hr = UnlockBytes(&changed);
-  if (changed) Device()->Backend().ResourceUpdated(*this, 0, 0);
-  return hr;
 }
 
 HRESULT CVertexBuffer9::GetDesc(D3DVERTEXBUFFER_DESC *desc) {
@@ -386,21 +333,10 @@ HRESULT CVertexBuffer9::GetDesc(D3DVERTEXBUFFER_DESC *desc) {
 
 CIndexBuffer9::CIndexBuffer9(CDevice9 *device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                              UINT64 videoBytes)
-    : TResource(device, D3DRTYPE_INDEXBUFFER, pool, usage, videoBytes), CBufferData(length), m_format(format) {}
+    : TBuffer(device, D3DRTYPE_INDEXBUFFER, length, usage, pool, videoBytes), m_format(format) {}
 
 bool CIndexBuffer9::Implements(REFIID riid) const {
   return riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DIndexBuffer9;
-}
-
-HRESULT CIndexBuffer9::Lock(UINT offset, UINT size, void **data, DWORD flags) {
-  return LockBytes(offset, size, data, flags, Usage());
-}
-
-HRESULT CIndexBuffer9::Unlock() {
-  bool changed = false;
-  const HRESULT hr = UnlockBytes(&changed);
-  if (changed) Device()->Backend().ResourceUpdated(*this, 0, 0);
-  return hr;
 }
 
 HRESULT CIndexBuffer9::GetDesc(D3DINDEXBUFFER_DESC *desc) {

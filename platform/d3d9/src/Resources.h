@@ -165,6 +165,8 @@ class CTextureLevels {
   void Build(CDevice9 *device, CObject *owner, IUnknown *ownerInterface, SurfaceOwner kind, UINT faces, UINT width,
              UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
   bool LockableLevels(D3DPOOL pool, DWORD usage) const;
+  DWORD ChangeLod(D3DPOOL pool, DWORD lod);
+  HRESULT ChangeAutoGenFilter(D3DTEXTUREFILTERTYPE filter);
 
   UINT m_levelCount = 0;
   UINT m_faces = 1;
@@ -177,10 +179,10 @@ class CTexture9 final : public TResource<IDirect3DTexture9>, public CTextureLeve
  public:
   CTexture9(CDevice9 *device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
             UINT64 videoBytes);
-  DWORD SetLOD(DWORD lod) override;
+  DWORD SetLOD(DWORD lod) override { return ChangeLod(Pool(), lod); }
   DWORD GetLOD() override { return m_lod; }
   DWORD GetLevelCount() override { return m_levelCount; }
-  HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) override;
+  HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) override { return ChangeAutoGenFilter(filter); }
   D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return m_autoGenFilter; }
   void GenerateMipSubLevels() override {}
   HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) override;
@@ -197,10 +199,10 @@ class CCubeTexture9 final : public TResource<IDirect3DCubeTexture9>, public CTex
  public:
   CCubeTexture9(CDevice9 *device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                 UINT64 videoBytes);
-  DWORD SetLOD(DWORD lod) override;
+  DWORD SetLOD(DWORD lod) override { return ChangeLod(Pool(), lod); }
   DWORD GetLOD() override { return m_lod; }
   DWORD GetLevelCount() override { return m_levelCount; }
-  HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) override;
+  HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) override { return ChangeAutoGenFilter(filter); }
   D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return m_autoGenFilter; }
   void GenerateMipSubLevels() override {}
   HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) override;
@@ -218,18 +220,45 @@ class CCubeTexture9 final : public TResource<IDirect3DCubeTexture9>, public CTex
 CTextureLevels *TextureLevelsOf(IDirect3DBaseTexture9 *texture);
 CResourceBase *ResourceOf(IDirect3DBaseTexture9 *texture);
 
-// Memory and lock state shared by vertex and index buffers.
-class CBufferData {
+// Tells the back end that a resource's memory may have changed.
+void NotifyUpdated(CResourceBase &resource, UINT face, UINT level);
+
+// Memory and locks of vertex and index buffers, for buffer interface I.
+template <class I>
+class TBuffer : public TResource<I> {
  public:
+  TBuffer(CDevice9 *device, D3DRESOURCETYPE type, UINT length, DWORD usage, D3DPOOL pool, UINT64 videoBytes)
+      : TResource<I>(device, type, pool, usage, videoBytes), m_bytes(length) {}
   UINT Size() const { return static_cast<UINT>(m_bytes.size()); }
   const BYTE *Bytes() const { return m_bytes.data(); }
   bool IsLocked() const { return m_lockCount > 0; }
 
- protected:
-  explicit CBufferData(UINT size);
-  HRESULT LockBytes(UINT offset, UINT size, void **data, DWORD flags, DWORD usage);
-  // True when the lock that ended may have changed the memory.
-  HRESULT UnlockBytes(bool *changed);
+  HRESULT Lock(UINT offset, UINT size, void **data, DWORD flags) override {
+    if (!data) return D3DERR_INVALIDCALL;
+    const UINT total = Size();
+    if (offset > total || (size != 0 && size > total - offset)) return D3DERR_INVALIDCALL;
+    if ((flags & D3DLOCK_DISCARD) && (this->Usage() & D3DUSAGE_DYNAMIC)) {
+      // Fresh memory: the previous contents are no longer visible through this lock.
+      std::vector<BYTE> fresh(total, kDiscardFill);
+      m_bytes.swap(fresh);
+    }
+    *data = m_bytes.data() + offset;
+    ++m_lockCount;
+    if (!(flags & D3DLOCK_READONLY)) m_writeLocked = true;
+    return D3D_OK;
+  }
+  HRESULT Unlock() override {
+    if (m_lockCount == 0) return D3DERR_INVALIDCALL;
+    if (--m_lockCount == 0 && m_writeLocked) {
+      m_writeLocked = false;
+      NotifyUpdated(*this, 0, 0);
+    }
+    return D3D_OK;
+  }
+
+  // Fresh memory of a discarding lock is filled with this byte so that code that reads it back
+  // (which Direct3D leaves undefined) shows up in tests.
+  static constexpr BYTE kDiscardFill = 0xCD;
 
  private:
   std::vector<BYTE> m_bytes;
@@ -237,11 +266,9 @@ class CBufferData {
   bool m_writeLocked = false;
 };
 
-class CVertexBuffer9 final : public TResource<IDirect3DVertexBuffer9>, public CBufferData {
+class CVertexBuffer9 final : public TBuffer<IDirect3DVertexBuffer9> {
  public:
   CVertexBuffer9(CDevice9 *device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, UINT64 videoBytes);
-  HRESULT Lock(UINT offset, UINT size, void **data, DWORD flags) override;
-  HRESULT Unlock() override;
   HRESULT GetDesc(D3DVERTEXBUFFER_DESC *desc) override;
   DWORD Fvf() const { return m_fvf; }
 
@@ -252,11 +279,9 @@ class CVertexBuffer9 final : public TResource<IDirect3DVertexBuffer9>, public CB
   DWORD m_fvf;
 };
 
-class CIndexBuffer9 final : public TResource<IDirect3DIndexBuffer9>, public CBufferData {
+class CIndexBuffer9 final : public TBuffer<IDirect3DIndexBuffer9> {
  public:
   CIndexBuffer9(CDevice9 *device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, UINT64 videoBytes);
-  HRESULT Lock(UINT offset, UINT size, void **data, DWORD flags) override;
-  HRESULT Unlock() override;
   HRESULT GetDesc(D3DINDEXBUFFER_DESC *desc) override;
   D3DFORMAT Format() const { return m_format; }
   UINT IndexSize() const { return m_format == D3DFMT_INDEX32 ? 4 : 2; }
