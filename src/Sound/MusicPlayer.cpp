@@ -162,6 +162,7 @@ void CMusicPlayer::Carry(int command) {
     case CMD_PLAY_ONCE:
     case CMD_PLAY_LOOPED:
       // A track that still plays is stopped before another one starts.
+      if (m_Current < 0 || m_Current >= static_cast<int>(m_Tracks.size())) m_Current = 0;  // an index set from outside
       if (active && m_Active != m_Current) active->Stop();
       m_Active = m_Current;
       m_Tracks[static_cast<size_t>(m_Active)]->Play(command == CMD_PLAY_LOOPED);

@@ -178,6 +178,15 @@ TEST_F(MusicPlayer, PlayWhileATrackPlaysStopsItAndStartsTheCurrentOne) {
   EXPECT_EQ(player.GetQueue(), (Queue{{0, 0}, {8, 0}}));
 }
 
+TEST_F(MusicPlayer, ACurrentIndexOutsideTheListStartsTheFirstTrack) {
+  CMusicPlayer player;
+  AddTwoTracks(player);
+  player.SetCurrentTrack(5);
+  player.Play(true, false);
+  EXPECT_EQ(player.GetActiveTrack(), 0);
+  EXPECT_TRUE(player.GetActive()->IsPlaying());
+}
+
 TEST_F(MusicPlayer, ToggleMuteAllMutesEveryTrackAndRestoresItsVolume) {
   CMusicPlayer player;
   AddTwoTracks(player);
