@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <cerrno>
 #include <string>
@@ -230,4 +231,44 @@ TEST(Process, LstrcmpIsCaseSensitive) {
   EXPECT_LT(lstrcmpA("a", "b"), 0);
   EXPECT_GT(lstrcmpA("b", "a"), 0);
   EXPECT_LT(lstrcmpA(nullptr, "a"), 0);
+}
+
+TEST(GlobalMemory, MovableBlocksAreReachedThroughTheirLock) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 5);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(GlobalSize(block), 5u);
+  auto *data = static_cast<char *>(GlobalLock(block));
+  ASSERT_NE(data, nullptr);
+  EXPECT_NE(static_cast<void *>(data), block);  // the handle is not the address
+  std::memcpy(data, "jpeg", 5);
+  EXPECT_EQ(GlobalLock(block), data);
+  EXPECT_TRUE(GlobalUnlock(block));   // still locked once
+  EXPECT_FALSE(GlobalUnlock(block));  // now unlocked
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(NO_ERROR));
+  EXPECT_FALSE(GlobalUnlock(block));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_LOCKED));
+  EXPECT_STREQ(static_cast<char *>(GlobalLock(block)), "jpeg");
+  GlobalUnlock(block);
+  EXPECT_EQ(GlobalFree(block), nullptr);
+  EXPECT_EQ(GlobalSize(block), 0u);  // freed: no longer a block
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST(GlobalMemory, FixedAndZeroedBlocks) {
+  HGLOBAL fixed = GlobalAlloc(GPTR, 64);
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_EQ(GlobalLock(fixed), fixed);  // a fixed block is named by its address
+  const auto *bytes = static_cast<const unsigned char *>(fixed);
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(bytes[i], 0);
+  EXPECT_EQ(GlobalSize(fixed), 64u);
+  EXPECT_EQ(GlobalFree(fixed), nullptr);
+  HGLOBAL empty = GlobalAlloc(GHND, 0);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(GlobalSize(empty), 0u);
+  EXPECT_EQ(GlobalFree(empty), nullptr);
+  int notABlock = 0;
+  EXPECT_EQ(GlobalLock(&notABlock), nullptr);
+  EXPECT_EQ(GlobalLock(reinterpret_cast<HGLOBAL>(static_cast<ULONG_PTR>(1))), nullptr);
+  EXPECT_EQ(GlobalFree(&notABlock), static_cast<HGLOBAL>(&notABlock));
+  EXPECT_EQ(GlobalAlloc(0x8000, 4), nullptr);
 }

@@ -315,3 +315,21 @@ LPVOID LocalLock(HLOCAL memory);
 BOOL LocalUnlock(HLOCAL memory);
 // Null on success, the handle itself on failure.
 HLOCAL LocalFree(HLOCAL memory);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Global memory: blocks that know their size (GlobalSize, as a stream on a block needs it). Movable blocks never
+// move; their handle is not their address, so code that forgets GlobalLock fails as it would on Windows.
+
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_ZEROINIT 0x0040
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+LPVOID GlobalLock(HGLOBAL memory);
+// TRUE while the block stays locked; FALSE with NO_ERROR once it is unlocked.
+BOOL GlobalUnlock(HGLOBAL memory);
+SIZE_T GlobalSize(HGLOBAL memory);
+// Null on success, the handle itself on failure.
+HGLOBAL GlobalFree(HGLOBAL memory);
