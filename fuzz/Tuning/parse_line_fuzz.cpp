@@ -7,6 +7,24 @@
 #include "Engine/Tuning/TuningControl.h"
 #include "Engine/Utils/LogFile.h"
 
+namespace {
+
+// Loads tuning-file text into a new tree, every line of which must be accepted, and writes the tree back.
+std::string Reread(const std::string &text) {
+  TuningControl tree;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = text.find('\n', from);
+    if (!tree.Loader().ParseLine(std::string_view(text).substr(from, end - from))) {
+      __builtin_trap();
+    }
+    from = end + 1;
+  }
+  tree.FinishLoad();
+  return tree.ToText();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   // The reader's messages are still formatted, but the log keeps only its last few instead of growing.
   GetMainLog().SetMaxLines(0);
@@ -28,15 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     start = end + 1;
   }
   tuning.FinishLoad();
-  // Whatever was read writes back as lines that the reader accepts again.
+  // Whatever was read writes back as lines that the reader accepts again, and from then on the text stays
+  // the same from one load and save to the next.
   const std::string text = tuning.ToText();
-  TuningControl again;
-  for (std::size_t from = 0; from < text.size();) {
-    const std::size_t end = text.find('\n', from);
-    if (!again.Loader().ParseLine(std::string_view(text).substr(from, end - from))) {
-      __builtin_trap();
-    }
-    from = end + 1;
+  const std::string second = Reread(text);
+  if (Reread(second) != second) {
+    __builtin_trap();
   }
   return 0;
 }
