@@ -1,11 +1,11 @@
 #include "ScenePackBuilder.h"
 
-#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include <d3dx9math.h>
 #include <google/protobuf/io/tokenizer.h>
 #include <google/protobuf/text_format.h>
 
@@ -26,29 +26,6 @@ public:
   std::string text;
 };
 
-using Matrix4 = std::array<float, 16>;
-
-Matrix4 Multiply(const Matrix4& a, const Matrix4& b) {
-  Matrix4 r{};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      for (int k = 0; k < 4; ++k) r[4 * i + j] += a[4 * i + k] * b[4 * k + j];
-  return r;
-}
-
-// Rotation about one axis for row vectors, as Direct3D builds it.
-Matrix4 Rotation(int axis, float degrees) {
-  const float a = degrees * 3.14159265358979f / 180.0f;
-  const float c = std::cos(a), s = std::sin(a);
-  Matrix4 m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  const int p = (axis + 1) % 3, q = (axis + 2) % 3;
-  m[4 * p + p] = c;
-  m[4 * p + q] = s;
-  m[4 * q + p] = -s;
-  m[4 * q + q] = c;
-  return m;
-}
-
 bool KeyMatrix(const Key& key, ScenePack::Matrix& out, std::string* error) {
   out.Clear();
   if (key.matrix_size() > 0) {
@@ -60,15 +37,14 @@ bool KeyMatrix(const Key& key, ScenePack::Matrix& out, std::string* error) {
     return true;
   }
   const Vector3& s = key.scale();
-  Matrix4 m{key.scale().has_x() ? s.x() : 1.0f, 0, 0, 0, 0, s.has_y() ? s.y() : 1.0f, 0, 0, 0, 0,
-            s.has_z() ? s.z() : 1.0f, 0, 0, 0, 0, 1};
-  m = Multiply(m, Rotation(0, key.rotate().x()));
-  m = Multiply(m, Rotation(1, key.rotate().y()));
-  m = Multiply(m, Rotation(2, key.rotate().z()));
-  m[12] = key.translate().x();
-  m[13] = key.translate().y();
-  m[14] = key.translate().z();
-  for (float v : m) out.add_values(v);
+  D3DXMATRIX scale, rx, ry, rz, translation;
+  D3DXMatrixScaling(&scale, s.has_x() ? s.x() : 1.0f, s.has_y() ? s.y() : 1.0f, s.has_z() ? s.z() : 1.0f);
+  D3DXMatrixRotationX(&rx, D3DXToRadian(key.rotate().x()));
+  D3DXMatrixRotationY(&ry, D3DXToRadian(key.rotate().y()));
+  D3DXMatrixRotationZ(&rz, D3DXToRadian(key.rotate().z()));
+  D3DXMatrixTranslation(&translation, key.translate().x(), key.translate().y(), key.translate().z());
+  const D3DXMATRIX m = scale * rx * ry * rz * translation;
+  for (int i = 0; i < 16; ++i) out.add_values(static_cast<const float*>(m)[i]);
   return true;
 }
 
