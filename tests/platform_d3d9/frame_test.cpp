@@ -86,6 +86,34 @@ TEST_F(FrameTest, DrawsNeedASceneALayoutAndTheirVertices) {
   ib->Release();
 }
 
+TEST_F(FrameTest, EveryStreamTheDeclarationReadsMustBeSetAndLongEnough) {
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                        {2, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD, 1},
+                                        D3DDECL_END()};
+  IDirect3DVertexDeclaration9 *decl = nullptr;
+  IDirect3DVertexBuffer9 *geometry = nullptr, *instances = nullptr;
+  ASSERT_EQ(device->CreateVertexDeclaration(elements, &decl), D3D_OK);
+  ASSERT_EQ(device->CreateVertexBuffer(12 * 3, 0, 0, D3DPOOL_MANAGED, &geometry, nullptr), D3D_OK);
+  ASSERT_EQ(device->CreateVertexBuffer(16 * 2, 0, 0, D3DPOOL_MANAGED, &instances, nullptr), D3D_OK);
+  device->SetVertexDeclaration(decl);
+  device->SetStreamSource(0, geometry, 0, 12);
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "stream 2 not set";
+  device->SetStreamSource(2, instances, 0, 16);
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "stream 2 holds 2 vertices";
+  // Instance data is read per instance, not per vertex.
+  device->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | 2);
+  device->SetStreamSourceFreq(2, D3DSTREAMSOURCE_INSTANCEDATA | 1);
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+  device->EndScene();
+  device->SetStreamSource(0, nullptr, 0, 0);
+  device->SetStreamSource(2, nullptr, 0, 0);
+  device->SetVertexDeclaration(nullptr);
+  decl->Release();
+  geometry->Release();
+  instances->Release();
+}
+
 TEST_F(FrameTest, DrawingFromProgramMemoryUnsetsStreamZeroAndTheIndices) {
   IDirect3DVertexBuffer9 *vb = nullptr;
   IDirect3DIndexBuffer9 *ib = nullptr;

@@ -1,6 +1,4 @@
 // Scenes, clears, draws and ValidateDevice.
-#include <set>
-
 #include "Device.h"
 
 namespace fernmoor::d3d9 {
@@ -53,14 +51,9 @@ HRESULT CDevice9::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR
 // Every stream that the vertex layout reads must be set and hold the vertices drawn.
 HRESULT CDevice9::CheckStreams(INT64 firstVertex, UINT vertexCount) const {
   if (firstVertex < 0) return D3DERR_INVALIDCALL;
-  std::set<UINT> streams;
-  if (m_state.declaration) {
-    for (const D3DVERTEXELEMENT9 &e : m_state.declaration.get()->Elements())
-      if (e.Stream != 0xFF) streams.insert(e.Stream);
-  } else {
-    streams.insert(0);
-  }
-  for (UINT s : streams) {
+  const UINT streams = m_state.declaration ? m_state.declaration.get()->StreamMask() : 1u;
+  for (UINT s = 0; s < kMaxStreams; ++s) {
+    if (!(streams & (1u << s))) continue;
     const StreamSlot &slot = m_state.streams[s];
     if (!slot.buffer || slot.stride == 0) return D3DERR_INVALIDCALL;
     if (slot.frequency & D3DSTREAMSOURCE_INSTANCEDATA) continue;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Device.h"
+#include "DeviceState.h"
 
 namespace fernmoor::d3d9 {
 
@@ -56,7 +57,10 @@ HRESULT ValidateDeclaration(const D3DVERTEXELEMENT9 *elements, UINT *count) {
 }
 
 CVertexDeclaration9::CVertexDeclaration9(CDevice9 *device, std::vector<D3DVERTEXELEMENT9> elements)
-    : CDeviceChild(device), m_elements(std::move(elements)) {}
+    : CDeviceChild(device), m_elements(std::move(elements)) {
+  for (const D3DVERTEXELEMENT9 &e : m_elements)
+    if (e.Stream < kMaxStreams) m_streamMask |= 1u << e.Stream;
+}
 
 HRESULT CVertexDeclaration9::QueryInterface(REFIID riid, void **object) {
   if (!object) return E_POINTER;

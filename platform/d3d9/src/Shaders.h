@@ -15,9 +15,12 @@ class CVertexDeclaration9 final : public IDirect3DVertexDeclaration9, public CDe
   HRESULT GetDeclaration(D3DVERTEXELEMENT9 *elements, UINT *count) override;
   // Elements including the end marker.
   const std::vector<D3DVERTEXELEMENT9> &Elements() const { return m_elements; }
+  // Bit n set when the declaration reads stream n.
+  UINT StreamMask() const { return m_streamMask; }
 
  private:
   std::vector<D3DVERTEXELEMENT9> m_elements;
+  UINT m_streamMask = 0;
 };
 
 // Checks a declaration the way Direct3D does; counts the elements before the end marker.
