@@ -157,6 +157,35 @@ TEST(AssemblerErrorsAll, SelfReferencingMacrosAndDeepIncludesStop) {
   EXPECT_NE(deep.errors.find("error X1000: #include nested too deeply at 'self.inc'"), std::string::npos) << deep.errors;
 }
 
+TEST(AssemblerErrorsAll, RunawayIncludesAndMacrosAreStopped) {
+  // A file that includes itself twice would open 2^16 files before reaching the depth limit.
+  struct CCountingInclude : CTextInclude {
+    CCountingInclude() : CTextInclude("#include \"a\"\n#include \"a\"\n") {}
+    HRESULT Open(D3DXINCLUDE_TYPE type, LPCSTR name, LPCVOID parent, LPCVOID *data, UINT *bytes) override {
+      ++opens;
+      return CTextInclude::Open(type, name, parent, data, bytes);
+    }
+    int opens = 0;
+  } twice;
+  AssembleResult includes = AssembleText("vs_1_1\n#include \"a\"\n", nullptr, &twice);
+  EXPECT_EQ(includes.hr, D3DXERR_INVALIDDATA);
+  EXPECT_EQ(includes.errors.substr(0, includes.errors.find('\n')),
+            "a(1,1): error X1000: #include nested too deeply at 'a'");
+  EXPECT_LE(twice.opens, 256);  // attempts past the depth limit count too
+  // Each macro doubles the one before: 2^30 tokens unless stopped.
+  std::string doubling = "#define M0 r0\n";
+  for (int i = 1; i <= 30; ++i)
+    doubling += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
+  AssembleResult wide = AssembleText(doubling + "vs_1_1\nmov r0, M30\n");
+  EXPECT_EQ(wide.errors, "memory(" + std::to_string(33) +
+                             ",9): error X1000: the source is too large after macro expansion and includes\n");
+  // A chain of a thousand macros, each naming the next.
+  std::string chain;
+  for (int i = 0; i < 1000; ++i) chain += "#define N" + std::to_string(i) + " N" + std::to_string(i + 1) + "\n";
+  AssembleResult deep = AssembleText(chain + "vs_1_1\nmov r0, N0\n");
+  EXPECT_EQ(deep.errors, "memory(1002,9): error X1000: macro 'N256' is nested too deeply\n");
+}
+
 TEST(AssemblerErrorsAll, ManyErrorsAreCappedAndTheTextStaysBounded) {
   std::string source = "vs_1_1\n";
   for (int i = 0; i < 1000; ++i) source += "nonsense r0\n";

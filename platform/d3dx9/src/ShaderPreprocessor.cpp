@@ -8,6 +8,11 @@ namespace fernmoor::shader {
 namespace {
 
 constexpr int kMaxIncludeDepth = 16;
+// Bounds on what a text can make the preprocessor do: files opened and tokens produced (repeated
+// includes and macros that expand to several others grow exponentially otherwise).
+constexpr int kMaxIncludes = 256;
+constexpr size_t kMaxTokens = size_t{1} << 18;  // far above any shader's length
+constexpr size_t kMaxMacroDepth = 256;
 constexpr int kMaxErrors = 100;  // later errors add nothing a reader can use
 
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -223,7 +228,7 @@ void CShaderPreprocessor::Process(int file, const std::string &text, std::vector
   size_t lineBegin = 0;
   bool lineHasToken = false;
   std::set<std::string> expanding;
-  while (i < n) {
+  while (i < n && !m_tooLarge) {
     char c = text[i];
     if (c == '\n') {
       ++line;
@@ -284,14 +289,25 @@ void CShaderPreprocessor::Process(int file, const std::string &text, std::vector
     lineHasToken = true;
     if (active()) Expand(token, out, expanding);
   }
-  if (!conds.empty()) m_diag.Error(file, line, 1, kErrPreprocessor, "missing #endif");
+  if (!conds.empty() && !m_tooLarge) m_diag.Error(file, line, 1, kErrPreprocessor, "missing #endif");
 }
 
 void CShaderPreprocessor::Expand(const SourceToken &token, std::vector<SourceToken> &out,
                                  std::set<std::string> &active) {
+  if (m_tooLarge) return;
+  if (out.size() >= kMaxTokens) {
+    m_tooLarge = true;
+    m_diag.Error(token, kErrPreprocessor, "the source is too large after macro expansion and includes");
+    return;
+  }
   auto macro = token.kind == SourceToken::kIdent ? m_macros.find(token.text) : m_macros.end();
   if (macro == m_macros.end() || active.count(token.text)) {
     out.push_back(token);
+    return;
+  }
+  if (active.size() >= kMaxMacroDepth) {
+    m_tooLarge = true;
+    m_diag.Error(token, kErrPreprocessor, "macro '" + token.text + "' is nested too deeply");
     return;
   }
   active.insert(token.text);
@@ -443,6 +459,10 @@ void CShaderPreprocessor::Directive(int file, int line, int column, const std::s
       return;
     }
     std::string included = rest.substr(open + 1, end - open - 1);
+    if (++m_includeCount > kMaxIncludes) {
+      m_diag.Error(at, kErrPreprocessor, "more than " + std::to_string(kMaxIncludes) + " #include files");
+      return;
+    }
     if (depth + 1 > kMaxIncludeDepth) {
       m_diag.Error(at, kErrPreprocessor, "#include nested too deeply at '" + included + "'");
       return;

@@ -87,6 +87,8 @@ class CShaderPreprocessor {
   CShaderDiagnostics &m_diag;
   IncludeReader m_include;
   std::map<std::string, Macro> m_macros;
+  int m_includeCount = 0;
+  bool m_tooLarge = false;
 };
 
 // Splits one line of text (no comments left) into tokens; used for macro bodies and directives.

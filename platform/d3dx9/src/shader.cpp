@@ -167,7 +167,13 @@ HRESULT WINAPI D3DXAssembleShaderFromResourceA(HMODULE hSrcModule, LPCSTR pSrcRe
   if (!CheckOutputs(ppShader, ppErrorMsgs) || !pSrcResource) return D3DERR_INVALIDCALL;
   // A resource named by number (MAKEINTRESOURCE) is shown as "#n".
   bool numbered = reinterpret_cast<ULONG_PTR>(pSrcResource) <= 0xFFFF;
-  std::string name = numbered ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(pSrcResource)) : std::string(pSrcResource);
+  std::string name;
+  if (numbered) {
+    name = "#";
+    name += std::to_string(reinterpret_cast<ULONG_PTR>(pSrcResource));
+  } else {
+    name = pSrcResource;
+  }
   std::string source;
   if (!ReadResource(hSrcModule, pSrcResource, source)) {
     SetErrors(name + ": error X1000: cannot find the resource\n", ppErrorMsgs);

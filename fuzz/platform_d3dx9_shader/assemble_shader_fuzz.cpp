@@ -1,0 +1,49 @@
+// Arbitrary bytes as shader assembly: the assembler must neither crash nor leak, and whatever it
+// accepts must be a well-formed program whose size the bytecode reader finds again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "d3dx9shader.h"
+
+namespace {
+
+// Every #include gets the fuzz input again, so nesting and include errors are exercised too.
+class CSameInclude : public ID3DXInclude {
+ public:
+  CSameInclude(const char *data, UINT size) : m_data(data), m_size(size) {}
+  HRESULT Open(D3DXINCLUDE_TYPE, LPCSTR, LPCVOID, LPCVOID *data, UINT *bytes) override {
+    *data = m_data;
+    *bytes = m_size;
+    return S_OK;
+  }
+  HRESULT Close(LPCVOID) override { return S_OK; }
+
+ private:
+  const char *m_data;
+  UINT m_size;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  const char *text = reinterpret_cast<const char *>(data);
+  CSameInclude include(text, static_cast<UINT>(size));
+  const D3DXMACRO defines[] = {{"FUZZ", "1"}, {nullptr, nullptr}};
+  LPD3DXBUFFER shader = nullptr;
+  LPD3DXBUFFER errors = nullptr;
+  HRESULT hr = D3DXAssembleShader(text, static_cast<UINT>(size), defines, &include, 0, &shader, &errors);
+  if (SUCCEEDED(hr)) {
+    const DWORD *code = static_cast<const DWORD *>(shader->GetBufferPointer());
+    if (D3DXGetShaderSize(code) != shader->GetBufferSize()) std::abort();
+    shader->Release();
+  }
+  if (errors) {
+    // The error text is one zero-terminated string.
+    const char *message = static_cast<const char *>(errors->GetBufferPointer());
+    if (message[errors->GetBufferSize() - 1] != '\0') std::abort();
+    errors->Release();
+  }
+  return 0;
+}
