@@ -74,7 +74,6 @@ class StreamSource final : public Source {
       if (queue.size() < channels || frac >= (1ull << 32)) {
         if (decoderDone) {
           finished = true;
-          if (onFinished) onFinished();
           return false;
         }
         return true;  // the decoder fell behind: silence until it catches up
@@ -90,6 +89,16 @@ class StreamSource final : public Source {
       frac += step;
     }
     return true;
+  }
+
+  void Finished() override {
+    std::lock_guard<std::mutex> guard(finishLock);
+    if (onFinished) onFinished();
+  }
+  // The graph lets go of the notice through this, so that a notice under way ends before the graph does.
+  void SetOnFinished(std::function<void()> notice) {
+    std::lock_guard<std::mutex> guard(finishLock);
+    onFinished = std::move(notice);
   }
 
   void Clear(std::uint64_t frame) {
@@ -108,6 +117,9 @@ class StreamSource final : public Source {
   bool decoderDone = false;
   bool finished = false;
   LONG volume = 0;
+
+ private:
+  std::mutex finishLock;
   std::function<void()> onFinished;
 };
 
@@ -130,8 +142,8 @@ class FilterGraph final : public IGraphBuilder,
       {
         MixLock lock(Mixer::Get().Lock());
         Mixer::Get().Stop(m_source.get());
-        m_source->onFinished = nullptr;
       }
+      m_source->SetOnFinished(nullptr);
       Mixer::Get().Release();
     }
   }
@@ -163,13 +175,13 @@ class FilterGraph final : public IGraphBuilder,
     if (FAILED(Mixer::Get().Acquire())) return VFW_E_NO_AUDIO_HARDWARE;
     m_decoder = std::move(decoder);
     m_source = std::make_shared<StreamSource>(m_decoder->Channels(), m_decoder->Rate());
-    m_source->onFinished = [this] {
+    m_source->SetOnFinished([this] {
       {
         std::lock_guard<std::mutex> guard(m_eventLock);
         m_complete = true;
       }
       m_eventWake.notify_all();
-    };
+    });
     m_feeder = std::thread([this] { FeedLoop(); });
     return S_OK;
   }
@@ -264,7 +276,7 @@ class FilterGraph final : public IGraphBuilder,
   HRESULT put_AutoShow(LONG) override { return E_NOINTERFACE; }
 
  private:
-  // Keeps about half a second decoded ahead of playback.
+  // Keeps about a second decoded ahead of playback, so that a busy machine does not starve the mix.
   void FeedLoop() {
     std::vector<std::int16_t> block;
     const std::size_t chunk = 4096;
@@ -277,7 +289,7 @@ class FilterGraph final : public IGraphBuilder,
         queued = m_source->queue.size() / m_source->channels;
         done = m_source->decoderDone;
       }
-      if (done || queued >= m_source->rate / 2) {
+      if (done || queued >= m_source->rate) {
         m_feedWake.wait_for(feed, std::chrono::milliseconds(20));
         continue;
       }

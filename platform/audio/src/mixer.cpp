@@ -151,6 +151,7 @@ std::size_t Mixer::ActiveCount() {
 }
 
 void Mixer::MixOutput(std::int16_t *out, std::size_t frames) {
+  std::vector<std::shared_ptr<Source>> finished;
   {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_accum.assign(frames * 2, 0.0f);
@@ -158,12 +159,17 @@ void Mixer::MixOutput(std::int16_t *out, std::size_t frames) {
     // A finished source leaves the mix; hold it until the pass is over so that it can remove itself safely.
     std::vector<std::shared_ptr<Source>> sources = m_sources;
     for (const auto &source : sources) {
-      if (!source->Mix(m_accum.data(), frames, rate, m_listener, m_masterGain)) Stop(source.get());
+      if (!source->Mix(m_accum.data(), frames, rate, m_listener, m_masterGain)) {
+        Stop(source.get());
+        finished.push_back(source);
+      }
     }
     for (std::size_t i = 0; i < frames * 2; ++i) out[i] = ToSample(m_accum[i]);
+    std::lock_guard<std::mutex> record(m_recordLock);
+    if (m_recording) m_recorded.insert(m_recorded.end(), out, out + frames * 2);
   }
-  std::lock_guard<std::mutex> record(m_recordLock);
-  if (m_recording) m_recorded.insert(m_recorded.end(), out, out + frames * 2);
+  // Only now may anyone waiting for the end look at what was played.
+  for (const auto &source : finished) source->Finished();
 }
 
 void Mixer::SdlCallback(void *self, Uint8 *stream, int len) {

@@ -43,6 +43,8 @@ class Source {
   virtual ~Source() = default;
   virtual bool Mix(float *out, std::size_t frames, DWORD outputRate, const ListenerState &listener,
                    float masterGain) = 0;
+  // Called once the block in which the source finished has been handed out (and recorded), without the lock.
+  virtual void Finished() {}
 };
 
 class Mixer {
