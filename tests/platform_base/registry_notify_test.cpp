@@ -93,7 +93,7 @@ TEST_F(RegistryNotify, FiltersAndSubtrees) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.path);
     ASSERT_EQ(Watch(c.filter, c.subtree), ERROR_SUCCESS);
-    SetAt(c.path, "Value", "v" + std::to_string(++n));
+    SetAt(c.path, "Value", std::string("v") + std::to_string(++n));
     EXPECT_EQ(Signalled(), c.signalled);
     // End the request before the next case: closing the key signals it.
     RegCloseKey(watched_);

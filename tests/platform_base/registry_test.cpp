@@ -397,7 +397,7 @@ TEST_F(Registry, TwoProcessesWritingAtOnceKeepEachOthersValues) {
       HKEY own;
       bool ok = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettings, 0, KEY_SET_VALUE, &own) == ERROR_SUCCESS;
       for (int i = 0; ok && i < kPerProcess; ++i) {
-        const std::string name = "P" + std::to_string(p) + "_" + std::to_string(i);
+        const std::string name = std::string("P") + std::to_string(p) + "_" + std::to_string(i);
         ok = RegSetValueExA(own, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(name.c_str()),
                             static_cast<DWORD>(name.size() + 1)) == ERROR_SUCCESS;
         // Keys too: creating one is a change of the hive like any other.
@@ -416,7 +416,7 @@ TEST_F(Registry, TwoProcessesWritingAtOnceKeepEachOthersValues) {
   }
   for (int p = 0; p < 2; ++p) {
     for (int i = 0; i < kPerProcess; ++i) {
-      const std::string name = "P" + std::to_string(p) + "_" + std::to_string(i);
+      const std::string name = std::string("P") + std::to_string(p) + "_" + std::to_string(i);
       EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, kSettings, name.c_str()), name);
       HKEY sub;
       EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, ("Software\\K" + name).c_str(), 0, KEY_READ, &sub), ERROR_SUCCESS);

@@ -19,7 +19,10 @@ std::string Contents(HRSRC resource) {
 
 // Resource types and names as the enumeration gives them: numbers as their decimal text with '#'.
 std::string Label(LPCSTR id) {
-  return IS_INTRESOURCE(id) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(id)) : std::string(id);
+  if (!IS_INTRESOURCE(id)) return id;
+  std::string label = "#";
+  label += std::to_string(reinterpret_cast<ULONG_PTR>(id));
+  return label;
 }
 
 }  // namespace

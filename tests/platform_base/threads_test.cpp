@@ -154,7 +154,7 @@ TEST(Process, CommandLineQuotesArgumentsAsWindowsDoes) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const std::string expected = "<" + std::string(self) +
+  const std::string expected = std::string("<") + self +
                                " \"with blank\" \"quo\\\"te\" "
                                "\"tail\\ end\\\\\" \"\" plain>";
   EXPECT_NE(output.find(expected), std::string::npos) << output;
