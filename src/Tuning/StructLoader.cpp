@@ -274,15 +274,16 @@ bool TuningControl::CStructLoader::ParseParameter(CCursor &cursor) {
     m_Description.candidates.push_back(Candidate{m_CandidateName, NarrowToFloat(number)});
   }
 
-  // The parameter is taken; a later line of the same name replaces it.
-  const CBranch *branch = &m_Root;
-  for (std::size_t i = 0; branch != nullptr && i + 1 < m_Parts.size(); ++i) {
-    branch = branch->FindBranch(m_Parts[i]);
+  // The parameter is taken; a later line of the same name replaces it. The branches are made on the way,
+  // as setting the leaf would make them.
+  CBranch *branch = &m_Root;
+  for (std::size_t i = 0; i + 1 < m_Parts.size(); ++i) {
+    branch = &branch->GetOrCreateBranch(m_Parts[i]);
   }
-  if (branch != nullptr && branch->FindLeaf(m_Parts.back()) != nullptr) {
+  if (branch->FindLeaf(m_Parts.back()) != nullptr) {
     CLog::Print(kDuplicateMessage, JoinParts(m_Parts).c_str());
   }
-  m_Root.SetLeaf(m_Parts, m_Description, m_Values);
+  branch->GetOrCreateLeaf(m_Parts.back()).Assign(m_Description, m_Values);
   return true;
 }
 
