@@ -934,7 +934,8 @@ typedef enum _D3DSAMPLER_TEXTURE_TYPE {
 // ---------------------------------------------------------------------------------------------
 // Formats, pools, usages, resources
 
-typedef enum _D3DFORMAT {
+// A fixed underlying type: D3DX passes values outside the list (D3DFMT_FROM_FILE is -3 as a DWORD).
+typedef enum _D3DFORMAT : DWORD {
   D3DFMT_UNKNOWN = 0,
   D3DFMT_R8G8B8 = 20,
   D3DFMT_A8R8G8B8 = 21,

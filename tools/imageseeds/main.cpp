@@ -1,0 +1,76 @@
+// Writes one small image file of every kind the D3DX image loaders read, as seeds for their fuzz target.
+// Usage: imageseeds <output directory>
+#include <cstdio>
+#include <string>
+
+#include "ImageData.h"
+
+using namespace fernmoor::d3dx;
+
+namespace {
+
+FloatImage Pattern(UINT w, UINT h) {
+  FloatImage img(w, h);
+  for (UINT y = 0; y < h; ++y)
+    for (UINT x = 0; x < w; ++x)
+      img.at(x, y) = {float(x) / float(w), float(y) / float(h), float((x ^ y) & 3) / 3.0f, float((x + y) % 4) / 3.0f};
+  return img;
+}
+
+ImageSet Chain(D3DFORMAT format, UINT size, UINT faces) {
+  ImageSet set;
+  UINT levels = 0;
+  for (UINT s = size; s; s /= 2) ++levels;
+  set.info = {size, size, 1, levels, format, faces == 6 ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE, D3DXIFF_DDS};
+  set.faces = faces;
+  for (UINT f = 0; f < faces; ++f)
+    for (UINT s = size; s; s /= 2) set.surfaces.push_back(FromFloat(Pattern(s, s), format));
+  return set;
+}
+
+ImageSet Single(D3DFORMAT format, UINT w, UINT h) {
+  ImageSet set;
+  set.info = {w, h, 1, 1, format, D3DRTYPE_TEXTURE, D3DXIFF_BMP};
+  set.surfaces.push_back(FromFloat(Pattern(w, h), format));
+  return set;
+}
+
+bool Write(const std::string &dir, const char *name, D3DXIMAGE_FILEFORMAT format, const ImageSet &set) {
+  std::vector<BYTE> bytes;
+  if (FAILED(EncodeImage(format, set, &bytes))) {
+    std::fprintf(stderr, "imageseeds: cannot encode %s\n", name);
+    return false;
+  }
+  const std::string path = dir + "/" + name;
+  std::FILE *f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+    std::fprintf(stderr, "imageseeds: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: imageseeds <output directory>\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  bool ok = true;
+  ok &= Write(dir, "rgba.png", D3DXIFF_PNG, Single(D3DFMT_A8R8G8B8, 9, 6));
+  ok &= Write(dir, "rgb.png", D3DXIFF_PNG, Single(D3DFMT_X8R8G8B8, 5, 7));
+  ok &= Write(dir, "photo.jpg", D3DXIFF_JPG, Single(D3DFMT_X8R8G8B8, 16, 8));
+  ok &= Write(dir, "rgb.bmp", D3DXIFF_BMP, Single(D3DFMT_X8R8G8B8, 5, 3));
+  ok &= Write(dir, "rgba.bmp", D3DXIFF_BMP, Single(D3DFMT_A8R8G8B8, 4, 4));
+  ok &= Write(dir, "rgba.tga", D3DXIFF_TGA, Single(D3DFMT_A8R8G8B8, 6, 3));
+  ok &= Write(dir, "rgb.tga", D3DXIFF_TGA, Single(D3DFMT_X8R8G8B8, 3, 6));
+  ok &= Write(dir, "dxt1.dds", D3DXIFF_DDS, Chain(D3DFMT_DXT1, 8, 1));
+  ok &= Write(dir, "dxt5.dds", D3DXIFF_DDS, Chain(D3DFMT_DXT5, 8, 1));
+  ok &= Write(dir, "argb.dds", D3DXIFF_DDS, Chain(D3DFMT_A8R8G8B8, 4, 1));
+  ok &= Write(dir, "cube.dds", D3DXIFF_DDS, Chain(D3DFMT_X8R8G8B8, 2, 6));
+  ok &= Write(dir, "half.dds", D3DXIFF_DDS, Chain(D3DFMT_A16B16G16R16F, 2, 1));
+  ok &= Write(dir, "l8.dds", D3DXIFF_DDS, Chain(D3DFMT_L8, 4, 1));
+  return ok ? 0 : 1;
+}
