@@ -61,6 +61,8 @@ const ErrorCase kErrorCases[] = {
     // masks, swizzles and modifiers
     {"vs_1_1\nmov r0.yx, r1\n", "memory(2,8): error X5204: invalid write mask '.yx'"},
     {"vs_1_1\nmov r0.xx, r1\n", "memory(2,8): error X5204: invalid write mask '.xx'"},
+    {"ps_1_1\nmov r0.r, v0\n", "memory(2,5): error X5204: write mask of 'r0' must be .rgb, .a or none in ps_1_1"},
+    {"ps_1_3\ndp3 r1.rg, t0, c0\n", "memory(2,5): error X5204: write mask of 'r1' must be .rgb, .a or none in ps_1_3"},
     {"vs_1_1\nmov r0, r1.xq\n", "memory(2,12): error X5204: invalid swizzle '.xq'"},
     {"vs_1_1\nmov r0, r1.xyzwx\n", "memory(2,12): error X5204: invalid swizzle '.xyzwx'"},
     {"vs_1_1\nmov -r0, r1\n", "memory(2,5): error X5204: a destination register takes no source modifier"},

@@ -927,6 +927,12 @@ void CShaderAssembler::ParseStatement(std::vector<Token> &code) {
           bool writable = dest.writable || ((info->flags & kFlagTexDest) && dest.type == kRegTexture);
           if (info->opcode == kOpTexkill) writable = true;  // texkill reads its "destination"
           if (!writable) ok = CheckAccess(dest, true);
+          // ps_1_1 to ps_1_3 write the colour part, the alpha part or both.
+          if (ok && m_pixel && m_version <= V13 && dest.mask != 0x7 && dest.mask != 0x8 && dest.mask != 0xF) {
+            m_diag.Error(*dest.at, kErrModifier,
+                         "write mask of '" + dest.text + "' must be .rgb, .a or none in " + VersionName());
+            ok = false;
+          }
           if (ok) {
             std::vector<Token> d;
             Operand scaled = dest;
