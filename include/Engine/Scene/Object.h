@@ -139,9 +139,11 @@ public:
   bool m_DebugDraw = false;
   nlohmann::json m_Properties;
 
-private:
-  // Member-wise, for the named copy.
+protected:
+  // Member-wise: for the named copy and for the temporary cameras made from a scene's camera.
   Object(const Object&) = default;
+
+private:
 
   void ReadKeyFrames(const ScenePack::ObjectProperties& record);
   void FireTimedEvents(float keyTime);

@@ -39,6 +39,8 @@ int CursorShowCount();
 // Windows register their thread and procedure here so that posted messages reach them.
 void RegisterWindowRoute(HWND hwnd, DWORD threadId, WNDPROC proc);
 void UnregisterWindowRoute(HWND hwnd);
+// The screen rectangle GetWindowRect reports for a registered window.
+void SetWindowRouteRect(HWND hwnd, const RECT &rect);
 
 }  // namespace fernmoor::platform
 

@@ -163,6 +163,9 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR idEvent, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR idEvent);
 #define USER_TIMER_MINIMUM 0x0000000A
 
+// Windows' screen rectangles (windows register theirs with the window family).
+BOOL GetWindowRect(HWND hwnd, LPRECT rect);
+
 // Key and cursor state.
 SHORT GetKeyState(int virtKey);
 SHORT GetAsyncKeyState(int virtKey);

@@ -40,6 +40,7 @@ struct Queue {
 struct Route {
   DWORD threadId;
   WNDPROC proc;
+  RECT rect;
 };
 
 std::mutex g_registryMutex;
@@ -306,11 +307,28 @@ BOOL KillTimer(HWND hwnd, UINT_PTR idEvent) {
   return TRUE;
 }
 
+BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+  std::lock_guard lock(g_registryMutex);
+  auto it = g_routes.find(hwnd);
+  if (it == g_routes.end() || !rect) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  *rect = it->second.rect;
+  return TRUE;
+}
+
 namespace fernmoor::platform {
 
 void RegisterWindowRoute(HWND hwnd, DWORD threadId, WNDPROC proc) {
   std::lock_guard lock(g_registryMutex);
-  g_routes[hwnd] = Route{threadId, proc};
+  g_routes[hwnd] = Route{threadId, proc, RECT{0, 0, 0, 0}};
+}
+
+void SetWindowRouteRect(HWND hwnd, const RECT &rect) {
+  std::lock_guard lock(g_registryMutex);
+  auto it = g_routes.find(hwnd);
+  if (it != g_routes.end()) it->second.rect = rect;
 }
 
 void UnregisterWindowRoute(HWND hwnd) {
