@@ -38,12 +38,17 @@ D3DCOLOR ToColor(const D3DXCOLOR &c) {
   return (channel(c.a) << 24) | (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b);
 }
 
+// Render targets alive; the last one to go empties the depth cache, so that the cache never keeps the
+// device alive after its users are gone.
+int g_LiveTargets = 0;
+
 }  // namespace
 
-CRenderToTexture::CRenderToTexture() = default;
+CRenderToTexture::CRenderToTexture() { ++g_LiveTargets; }
 
 CRenderToTexture::~CRenderToTexture() {
   ReleaseResources();
+  if (--g_LiveTargets == 0) EmptyDepthCache();
   SAFE_RELEASE(m_SavedTarget);
   SAFE_RELEASE(m_SavedDepth);
   SAFE_RELEASE(m_Device);
