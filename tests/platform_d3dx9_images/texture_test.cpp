@@ -195,6 +195,28 @@ TEST_F(D3DXTextureTest, DxtFilesStayDxtByteForByte) {
   t->Release();
 }
 
+TEST_F(D3DXTextureTest, DefaultPoolTexturesAreFilledThroughASystemMemoryCopy) {
+  const auto png = FileOf(D3DXIFF_PNG, Checker(8, 8), D3DFMT_A8R8G8B8);
+  IDirect3DTexture9 *t = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, png.data(), UINT(png.size()), D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                nullptr, nullptr, &t),
+            D3D_OK);
+  D3DSURFACE_DESC d;
+  t->GetLevelDesc(0, &d);
+  EXPECT_EQ(d.Pool, D3DPOOL_DEFAULT);
+  EXPECT_EQ(t->GetLevelCount(), 4u);
+  // A dynamic one is locked and written directly.
+  IDirect3DTexture9 *dyn = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, png.data(), UINT(png.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1,
+                                                D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DX_DEFAULT,
+                                                D3DX_DEFAULT, 0, nullptr, nullptr, &dyn),
+            D3D_OK);
+  EXPECT_EQ(Level(dyn, 0).at(2, 0).r, 1.0f);
+  dyn->Release();
+  t->Release();
+}
+
 TEST_F(D3DXTextureTest, WeakAdapterGetsPowerOfTwoSizesWithinItsLimit) {
   MakeDevice(fernmoor::d3d9::WeakAdapter(), D3DCREATE_SOFTWARE_VERTEXPROCESSING);
   UINT w = 300, h = 2000, levels = 0;
