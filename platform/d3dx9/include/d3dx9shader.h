@@ -64,6 +64,14 @@ HRESULT WINAPI D3DXAssembleShaderFromResourceA(HMODULE hSrcModule, LPCSTR pSrcRe
 
 // The version token of a shader (0 for a null pointer), and its size in bytes up to and including
 // the end token (0 when it is not a shader).
+typedef struct ID3DXConstantTable *LPD3DXCONSTANTTABLE;
+
+// HLSL compilation. Not available yet in this layer: every call fails with D3DXERR_INVALIDDATA and an
+// error text in the D3DX form "(line,column): error Xnnnn: ...".
+HRESULT WINAPI D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO *pDefines, LPD3DXINCLUDE pInclude,
+                                 LPCSTR pFunctionName, LPCSTR pProfile, DWORD Flags, LPD3DXBUFFER *ppShader,
+                                 LPD3DXBUFFER *ppErrorMsgs, LPD3DXCONSTANTTABLE *ppConstantTable);
+
 DWORD WINAPI D3DXGetShaderVersion(const DWORD *pFunction);
 UINT WINAPI D3DXGetShaderSize(const DWORD *pFunction);
 // Finds the comment block whose first token is FourCC; its data follow that token.
