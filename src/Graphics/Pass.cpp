@@ -64,12 +64,18 @@ void Pass::AddVertexShaderConstant(int reg, ShaderConstantType type, Variable va
 void Pass::AddPixelShaderConstantValue(int reg, ShaderConstantType type, const EffectVariable &value) {
   auto variable = std::make_shared<EffectVariable>("LocalPixelShaderConstant", std::string());
   variable->CopyValue(value);
+  // An unnamed value keeps the local name, so a copy of the technique never rebinds it to the variable
+  // that "Variable:" alone names.
+  if (variable->name.empty()) variable->name = "LocalPixelShaderConstant";
   pixelShaderConstants.push_back({reg, type, std::move(variable)});
 }
 
 void Pass::AddVertexShaderConstantValue(int reg, ShaderConstantType type, const EffectVariable &value) {
   auto variable = std::make_shared<EffectVariable>("LocalVertexShaderConstant", std::string());
   variable->CopyValue(value);
+  // An unnamed value keeps the local name, so a copy of the technique never rebinds it to the variable
+  // that "Variable:" alone names.
+  if (variable->name.empty()) variable->name = "LocalVertexShaderConstant";
   vertexShaderConstants.push_back({reg, type, std::move(variable)});
 }
 
