@@ -32,23 +32,27 @@ void EffectVariable::SetTexture(IDirect3DBaseTexture9 *value) {
   if (TakeKind(VK_TEXTURE)) texture = value;
 }
 
+namespace {
+// Logs a count over the capacity and returns the count kept.
+std::uint64_t Clamped(const EffectVariable &v, std::uint64_t count, const char *what) {
+  if (count > v.arrayCapacity)
+    CLog::Print("Error: constant %s array too big (%u > %u) [%s: %s]\n", what, unsigned(count),
+                unsigned(v.arrayCapacity), v.effectName.c_str(), v.name.c_str());
+  return std::min(count, v.arrayCapacity);
+}
+}  // namespace
+
 std::uint64_t EffectVariable::SetFloat4Array(const D3DXVECTOR4 *data, std::uint64_t count) {
-  if (count > arrayCapacity)
-    CLog::Print("Error: constant float4 vector array too big (%u > %u) [%s: %s]\n", unsigned(count),
-                unsigned(arrayCapacity), effectName.c_str(), name.c_str());
+  float4ArrayCount = Clamped(*this, count, "float4 vector");
   float4Array = data;
   kind = VK_FLOAT4_ARRAY;
-  float4ArrayCount = std::min(count, arrayCapacity);
   return float4ArrayCount;
 }
 
 std::uint64_t EffectVariable::SetFloat4x4Array(const D3DXMATRIX *data, std::uint64_t count) {
-  if (count > arrayCapacity)
-    CLog::Print("Error: constant float4x4 matrix array too big (%u > %u) [%s: %s]\n", unsigned(count),
-                unsigned(arrayCapacity), effectName.c_str(), name.c_str());
+  matrixArrayCount = Clamped(*this, count, "float4x4 matrix");
   matrixArray = data;
   kind = VK_MATRIX_ARRAY;
-  matrixArrayCount = std::min(count, arrayCapacity);
   return matrixArrayCount;
 }
 

@@ -98,8 +98,11 @@ private:
 // A device of the stand-in made current in the render device.
 class DeviceTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    fernmoor::d3d9::SetAdapterTable({fernmoor::d3d9::StandardAdapter()});
+  void SetUp() override { MakeDevice(fernmoor::d3d9::StandardAdapter(), D3DCREATE_HARDWARE_VERTEXPROCESSING); }
+  // Replaces the device with one on the given adapter.
+  void MakeDevice(const fernmoor::d3d9::AdapterDesc &adapter, DWORD behavior) {
+    TearDown();
+    fernmoor::d3d9::SetAdapterTable({adapter});
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
     D3DPRESENT_PARAMETERS p{};
@@ -109,7 +112,7 @@ protected:
     p.BackBufferCount = 1;
     p.SwapEffect = D3DSWAPEFFECT_DISCARD;
     p.Windowed = TRUE;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, behavior, &p, &device), D3D_OK);
     CRenderDevice::Instance()->SetDevice(device);
     fernmoor::d3d9::ResetBackendStats(device);
   }
@@ -120,8 +123,10 @@ protected:
       device->SetVertexShader(nullptr);
       device->SetVertexDeclaration(nullptr);
       device->Release();
+      device = nullptr;
     }
     if (d3d) d3d->Release();
+    d3d = nullptr;
     fernmoor::d3d9::UseSystemAdapters();
   }
   fernmoor::d3d9::BackendStats Stats() { return fernmoor::d3d9::GetBackendStats(device); }

@@ -142,17 +142,7 @@ TEST_F(ShaderReader, CompileErrorsKeepTheTechnique) {
 }
 
 TEST_F(ShaderReader, DeviceFailureDropsTheTechniqueForTheFallback) {
-  TearDown();
-  fernmoor::d3d9::SetAdapterTable({fernmoor::d3d9::WeakAdapter()});
-  d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 64;
-  p.BackBufferHeight = 64;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = TRUE;
-  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
-  CRenderDevice::Instance()->SetDevice(device);
+  MakeDevice(fernmoor::d3d9::WeakAdapter(), D3DCREATE_SOFTWARE_VERTEXPROCESSING);
   ReadText(std::string("<Effect><Name>E</Name><Technique><Name>Pixel shader 2.0</Name><Pass><PixelShader>") +
            kPixelCode + "</PixelShader></Pass></Technique><Technique><Name>Without shaders</Name><Pass>"
            "<Stage><TextureStageState State=\"ColorOp\" Value=\"Modulate\"/></Stage></Pass></Technique></Effect>");
