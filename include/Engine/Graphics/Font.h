@@ -1,0 +1,56 @@
+// A bitmap font: one texture page with every glyph, a table of 256 glyphs indexed by the character's
+// byte in the ANSI code page, and the kerning between glyphs.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <d3d9.h>
+#include <d3dx9.h>
+
+class Font {
+public:
+  struct Glyph {
+    std::map<int, int> kerning;  // next character byte -> amount in pixels
+    bool present = false;
+    D3DXVECTOR2 corners[4];  // top-left, top-right, bottom-right, bottom-left
+    float width = 0, height = 0;
+    float texWidth = 0, texHeight = 0;
+    float xOffset = 0, yOffset = 0, advance = 0;
+  };
+  struct KerningPair {
+    unsigned short first = 0, second = 0;
+    int amount = 0;
+  };
+
+  Font() = default;
+  ~Font();
+  Font(const Font &) = delete;
+  Font &operator=(const Font &) = delete;
+
+  // The process-wide default font, loaded from "NewFont.fnt" through the main storage on first use.
+  static Font *Instance();
+
+  bool LoadFromMemory(const void *data, unsigned int size);
+  bool LoadFromFile(const char *path);
+  bool LoadFromResource(const char *name);
+  void Release();
+
+  // Filled rectangle in screen pixels, colour as r, g, b, a in 0..1.
+  static void DrawRect(int left, int top, int right, int bottom, const float colour[4]);
+
+  // Packs r, g, b, a in 0..1 into A8R8G8B8.
+  static D3DCOLOR PackColour(const float colour[4]);
+  // The single-byte page that text is drawn in: the system's ANSI page, or the Western page where the
+  // system's page is multi-byte. The application sets its interface language's page before loading fonts.
+  static unsigned int GetCodePage();
+  static void SetCodePage(unsigned int codePage);
+  // The byte of that page for a UTF-16 unit; -1 when the page has none.
+  static int CharacterByte(unsigned short unit);
+
+  IDirect3DTexture9 *m_Texture = nullptr;
+  std::vector<Glyph> m_Glyphs;
+  std::vector<KerningPair> m_Kerning;
+  int m_LineHeight = 0;
+};
