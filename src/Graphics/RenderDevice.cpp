@@ -117,30 +117,38 @@ void CRenderDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   m_RenderStates[index] = value;
 }
 
+namespace {
+// The first change of a stage or sampler state in the open level records its old value; false when the
+// cached value already equals the new one.
+template <size_t N>
+bool NoteStageChange(DWORD *cache, bool (&recorded)[N], std::vector<CRenderDevice::StageSave> &saves, unsigned index,
+                     DWORD stage, unsigned type, DWORD value) {
+  if (cache[index] == value) return false;
+  if (!recorded[index]) {
+    recorded[index] = true;
+    saves.push_back(CRenderDevice::StageSave{stage, type, cache[index]});
+  }
+  cache[index] = value;
+  return true;
+}
+}  // namespace
+
 void CRenderDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   const auto t = static_cast<unsigned>(type);
   if (stage >= STAGE_COUNT || t >= STAGE_STATE_COUNT) return;
-  const unsigned index = stage * STAGE_STATE_COUNT + t;
-  if (m_TextureStageStates[index] == value) return;
-  if (!m_TextureStageRecorded[m_CurrentLevel][index]) {
-    m_TextureStageRecorded[m_CurrentLevel][index] = true;
-    m_TextureStageSaves[m_CurrentLevel].push_back(StageSave{stage, t, m_TextureStageStates[index]});
-  }
-  if (m_Device) m_Device->SetTextureStageState(stage, type, value);
-  m_TextureStageStates[index] = value;
+  if (NoteStageChange(m_TextureStageStates, m_TextureStageRecorded[m_CurrentLevel], m_TextureStageSaves[m_CurrentLevel],
+                      stage * STAGE_STATE_COUNT + t, stage, t, value) &&
+      m_Device)
+    m_Device->SetTextureStageState(stage, type, value);
 }
 
 void CRenderDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
   const auto t = static_cast<unsigned>(type);
   if (sampler >= STAGE_COUNT || t >= SAMPLER_STATE_COUNT) return;
-  const unsigned index = sampler * SAMPLER_STATE_COUNT + t;
-  if (m_SamplerStates[index] == value) return;
-  if (!m_SamplerRecorded[m_CurrentLevel][index]) {
-    m_SamplerRecorded[m_CurrentLevel][index] = true;
-    m_SamplerSaves[m_CurrentLevel].push_back(StageSave{sampler, t, m_SamplerStates[index]});
-  }
-  if (m_Device) m_Device->SetSamplerState(sampler, type, value);
-  m_SamplerStates[index] = value;
+  if (NoteStageChange(m_SamplerStates, m_SamplerRecorded[m_CurrentLevel], m_SamplerSaves[m_CurrentLevel],
+                      sampler * SAMPLER_STATE_COUNT + t, sampler, t, value) &&
+      m_Device)
+    m_Device->SetSamplerState(sampler, type, value);
 }
 
 void CRenderDevice::PushStates() {

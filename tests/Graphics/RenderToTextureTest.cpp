@@ -1,15 +1,9 @@
+#include "../Support/TextSearch.h"
 #include "DeviceFixture.h"
 #include "Engine/Graphics/ManagedTexture.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Graphics/TextureUtils.h"
 
-namespace {
-size_t Count(const std::string &text, const std::string &needle) {
-  size_t n = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-  return n;
-}
-}  // namespace
 
 using RenderTarget = DeviceTest;
 
@@ -56,7 +50,7 @@ TEST_F(RenderTarget, EqualTargetsShareOneDepthBuffer) {
   ASSERT_EQ(b.Init(m_Device, true, 128, 128, D3DFMT_A8R8G8B8, nullptr), D3D_OK);
   EXPECT_EQ(a.GetDepthSurface(), b.GetDepthSurface());
   EXPECT_EQ(CRenderToTexture::GetDepthCacheSize(), 1u);
-  EXPECT_EQ(Count(LogText(), "creating depth buffer 128 x 128 x D3DFMT_D24S8... found in cache\n"), 1u);
+  EXPECT_EQ(CountOccurrences(LogText(), "creating depth buffer 128 x 128 x D3DFMT_D24S8... found in cache\n"), 1u);
   EXPECT_TRUE(a.DepthHasStencil());
 }
 

@@ -1,4 +1,5 @@
 // Each case runs in a process of its own (ctest), so the process-wide devices start fresh.
+#include "../Support/TextSearch.h"
 #include <gtest/gtest.h>
 
 #include <fernmoor_dinput.h>
@@ -8,13 +9,6 @@
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/LogFile.h"
 
-namespace {
-size_t Count(const std::string &text, const std::string &needle) {
-  size_t n = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-  return n;
-}
-}  // namespace
 
 TEST(DirectInputMouse, AddsEachReadingToTheTotals) {
   DirectInputMouse *mouse = DirectInputMouse::Instance();
@@ -43,7 +37,7 @@ TEST(DirectInputMouse, WithoutDirectInputTheMotionStaysZero) {
   EXPECT_EQ(totals[0], 0);
   EXPECT_EQ(totals[1], 0);
   EXPECT_EQ(totals[2], 0);
-  EXPECT_EQ(Count(GetMainLog().GetText(), "Failed to create DirectInput8\n"), 1u);
+  EXPECT_EQ(CountOccurrences(GetMainLog().GetText(), "Failed to create DirectInput8\n"), 1u);
 }
 
 TEST(DirectInputKeyboard, AcquiredKeyboardReadsKeysAndReleases) {
