@@ -108,6 +108,17 @@ struct BackendStats {
   std::uint64_t sends(StateKind kind) const { return stateSends[static_cast<int>(kind)]; }
 };
 
+// What draws for a device. Null draws nothing and keeps clears, fills and copies exact in the
+// surfaces' memory; OpenGL renders through a GL context of a hidden SDL2 window.
+enum class BackendKind { Null, OpenGL };
+// Devices created from now on use this back end. Until it is called (or after UseDefaultBackend)
+// the environment decides: "FERNMOOR_D3D9_BACKEND" set to "gl" picks OpenGL, anything else Null.
+void SetBackendKind(BackendKind kind);
+void UseDefaultBackend();
+// The back end the device runs on: a device asked for OpenGL where no GL context can be made
+// runs on the null back end (and says so on stderr).
+BackendKind GetBackendKind(IDirect3DDevice9 *device);
+
 // The device must be one made by this stand-in.
 BackendStats GetBackendStats(IDirect3DDevice9 *device);
 void ResetBackendStats(IDirect3DDevice9 *device);

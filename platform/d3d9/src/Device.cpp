@@ -32,7 +32,7 @@ CDevice9::CDevice9(CDirect3D9 *d3d, UINT adapter, D3DDEVTYPE type, HWND focusWin
       m_type(type),
       m_focusWindow(focusWindow),
       m_behavior(behaviorFlags),
-      m_backend(MakeNullBackend()) {
+      m_backend(MakeChosenBackend()) {
   m_caps.DeviceType = type;
   m_d3d->AddPublic();
   BuildSwapChains(params);
@@ -435,6 +435,8 @@ HRESULT CDevice9::Reset(D3DPRESENT_PARAMETERS *params) {
 }
 
 // --- Test hooks -------------------------------------------------------------------------------
+
+BackendKind GetBackendKind(IDirect3DDevice9 *device) { return DeviceOf(device)->Backend().Kind(); }
 
 BackendStats GetBackendStats(IDirect3DDevice9 *device) { return DeviceOf(device)->Backend().Stats(); }
 

@@ -43,10 +43,15 @@ class IRenderBackend {
   virtual void ReadFrontBuffer(CSwapChain9 &chain, CSurface9 &dest) = 0;
   virtual void CopySurface(CSurface9 &source, const RECT &sourceRect, CSurface9 &dest, POINT destPoint) = 0;
   virtual BackendStats &Stats() = 0;
+  virtual BackendKind Kind() const { return BackendKind::Null; }
 };
 
 // Draws nothing; counts what arrives and keeps the memory operations (clears, fills, copies, reads)
 // exact on the front end's surfaces so that read-backs show what was cleared or copied.
 std::unique_ptr<IRenderBackend> MakeNullBackend();
+// Renders through OpenGL; null where no GL context can be made.
+std::unique_ptr<IRenderBackend> MakeGlBackend();
+// The back end that SetBackendKind (or the environment) asks for, falling back to the null one.
+std::unique_ptr<IRenderBackend> MakeChosenBackend();
 
 }  // namespace fernmoor::d3d9
