@@ -64,15 +64,18 @@ HRESULT WINAPI D3DXAssembleShaderFromResourceA(HMODULE hSrcModule, LPCSTR pSrcRe
 
 // The version token of a shader (0 for a null pointer), and its size in bytes up to and including
 // the end token (0 when it is not a shader).
-typedef struct ID3DXConstantTable *LPD3DXCONSTANTTABLE;
-
-// HLSL compilation. Not available yet in this layer: every call fails with D3DXERR_INVALIDDATA and an
-// error text in the D3DX form "(line,column): error Xnnnn: ...".
-HRESULT WINAPI D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO *pDefines, LPD3DXINCLUDE pInclude,
-                                 LPCSTR pFunctionName, LPCSTR pProfile, DWORD Flags, LPD3DXBUFFER *ppShader,
-                                 LPD3DXBUFFER *ppErrorMsgs, LPD3DXCONSTANTTABLE *ppConstantTable);
-
 DWORD WINAPI D3DXGetShaderVersion(const DWORD *pFunction);
 UINT WINAPI D3DXGetShaderSize(const DWORD *pFunction);
 // Finds the comment block whose first token is FourCC; its data follow that token.
 HRESULT WINAPI D3DXFindShaderComment(const DWORD *pFunction, DWORD FourCC, LPCVOID *ppData, UINT *pSizeInBytes);
+
+// The constants of a compiled program. Not built here: D3DXCompileShader leaves it null.
+typedef struct ID3DXConstantTable *LPD3DXCONSTANTTABLE;
+
+// Compiles HLSL for vs_1_1 .. vs_3_0 and ps_1_1 .. ps_3_0. The code is a token stream (version token,
+// one comment carrying the translated program with its register and semantic maps, end token) that
+// CreateVertexShader / CreatePixelShader accept. Errors read "memory(line,column): error Xnnnn: text",
+// the line counted in pSrcData as given. The same source, macros, entry and profile compile once per run.
+HRESULT WINAPI D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO *pDefines, LPD3DXINCLUDE pInclude,
+                                 LPCSTR pFunctionName, LPCSTR pProfile, DWORD Flags, LPD3DXBUFFER *ppShader,
+                                 LPD3DXBUFFER *ppErrorMsgs, LPD3DXCONSTANTTABLE *ppConstantTable);

@@ -1,0 +1,412 @@
+#include "HlslCompiler.h"
+
+#include <glslang/Public/ResourceLimits.h>
+#include <glslang/Public/ShaderLang.h>
+#include <glslang/SPIRV/GlslangToSpv.h>
+#include <spirv_cross/spirv_cross_c.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+
+#include "ShaderBytecode.h"
+
+namespace fernmoor::hlsl {
+namespace {
+
+void InitializeOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { glslang::InitializeProcess(); });
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char &c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// "TEXCOORD3" -> ("TEXCOORD", 3); "SV_Position" -> ("POSITION", 0); "VPOS" stays itself.
+void SplitSemantic(std::string_view semantic, std::string *usage, unsigned *index) {
+  std::string text = Upper(semantic);
+  if (text.rfind("SV_", 0) == 0) text = text.substr(3);
+  if (text == "TARGET") text = "COLOR";
+  std::size_t digits = text.size();
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1]))) --digits;
+  *index = digits < text.size() ? static_cast<unsigned>(std::stoul(text.substr(digits))) : 0;
+  if (text.rfind("TARGET", 0) == 0) text = "COLOR" + text.substr(6);
+  *usage = text.substr(0, digits);
+  if (usage->rfind("TARGET", 0) == 0) *usage = "COLOR";
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\n') {
+      std::string line(text.substr(start, i - start));
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(std::move(line));
+      start = i + 1;
+    }
+  }
+  return lines;
+}
+
+// D3DX numbers its messages; the common ones keep their numbers so readers can tell them apart.
+const char *ErrorCode(std::string_view text) {
+  if (text.find("undeclared identifier") != std::string_view::npos ||
+      text.find("unknown variable") != std::string_view::npos)
+    return "X3004";
+  if (text.find("no matching overloaded function") != std::string_view::npos) return "X3013";
+  if (text.find("redefinition") != std::string_view::npos) return "X3003";
+  if (text.find("entry point") != std::string_view::npos || text.find("Entry point") != std::string_view::npos)
+    return "X3501";
+  if (text.find("syntax error") != std::string_view::npos) return "X3000";
+  return "X3000";
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.size() < 10 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// "name:12: rest" -> (12, "rest"); false when the line names no place.
+bool SplitLocation(std::string_view text, unsigned long *line, std::string *rest) {
+  for (std::size_t colon = text.find(':'); colon != std::string_view::npos; colon = text.find(':', colon + 1)) {
+    const std::size_t end = text.find(':', colon + 1);
+    if (end == std::string_view::npos) return false;
+    if (AllDigits(text.substr(colon + 1, end - colon - 1))) {
+      *line = std::stoul(std::string(text.substr(colon + 1, end - colon - 1)));
+      std::string_view tail = text.substr(end + 1);
+      while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
+      *rest = std::string(tail);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Rewrites glslang's "ERROR: name:line: 'token' : text" lines to "name(line,col): error Xnnnn: text";
+// the column is where the quoted token first stands on that source line (1 when it does not).
+std::string RewriteLog(std::string_view log, std::string_view source, const char *sourceName) {
+  const std::vector<std::string> sourceLines = SplitLines(source);
+  std::string out;
+  bool anyError = false;
+  for (const std::string &line : SplitLines(log)) {
+    bool error;
+    std::string_view body(line);
+    if (body.rfind("ERROR: ", 0) == 0) {
+      error = true;
+      body.remove_prefix(7);
+    } else if (body.rfind("WARNING: ", 0) == 0) {
+      error = false;
+      body.remove_prefix(9);
+    } else {
+      continue;
+    }
+    const char *kind = error ? "error " : "warning ";
+    unsigned long number = 0;
+    std::string text;
+    if (SplitLocation(body, &number, &text)) {
+      unsigned column = 1;
+      const std::size_t close = text.size() > 1 && text[0] == '\'' ? text.find("' : ", 1) : std::string::npos;
+      if (close != std::string::npos) {
+        const std::string token = text.substr(1, close - 1);
+        text = text.substr(close + 4);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (!token.empty()) text += " '" + token + "'";
+        if (!token.empty() && number >= 1 && number <= sourceLines.size()) {
+          const std::size_t at = sourceLines[number - 1].find(token);
+          if (at != std::string::npos) column = static_cast<unsigned>(at + 1);
+        }
+      }
+      out += std::string(sourceName) + "(" + std::to_string(std::max(number, 1ul)) + "," + std::to_string(column) +
+             "): " + kind + ErrorCode(text) + ": " + text + "\n";
+    } else {
+      text = std::string(body);
+      if (text.find("compilation errors") != std::string::npos) continue;  // the count repeats the lines above
+      out += std::string(sourceName) + ": " + kind + ErrorCode(text) + ": " + text + "\n";
+    }
+    anyError |= error;
+  }
+  if (!anyError) out += std::string(sourceName) + ": error X3000: compilation failed\n";
+  return out;
+}
+
+std::string Preamble(const D3DXMACRO *defines) {
+  std::string preamble;
+  for (const D3DXMACRO *d = defines; d && d->Name; ++d) {
+    preamble += "#define ";
+    preamble += d->Name;
+    preamble += " ";
+    // A definition spans one line, as it does on a command line.
+    for (const char *c = d->Definition ? d->Definition : "1"; *c; ++c) preamble += (*c == '\n' || *c == '\r') ? ' ' : *c;
+    preamble += "\n";
+  }
+  return preamble;
+}
+
+struct SpvcContext {
+  spvc_context ctx = nullptr;
+  std::string error;
+  SpvcContext() {
+    spvc_context_create(&ctx);
+    spvc_context_set_error_callback(
+        ctx, [](void *self, const char *text) { static_cast<SpvcContext *>(self)->error = text; }, this);
+  }
+  ~SpvcContext() { spvc_context_destroy(ctx); }
+  SpvcContext(const SpvcContext &) = delete;
+  SpvcContext &operator=(const SpvcContext &) = delete;
+};
+
+const std::vector<std::pair<const spvc_reflected_resource *, std::size_t>> ResourceList(spvc_resources resources,
+                                                                                      spvc_resource_type type) {
+  const spvc_reflected_resource *list = nullptr;
+  std::size_t count = 0;
+  spvc_resources_get_resource_list_for_type(resources, type, &list, &count);
+  return {{list, count}};
+}
+
+bool CrossCompile(const std::vector<unsigned> &spirv, bool pixel, CompiledProgram *program, std::string *error) {
+  SpvcContext context;
+  spvc_parsed_ir ir = nullptr;
+  spvc_compiler compiler = nullptr;
+  spvc_resources resources = nullptr;
+  if (spvc_context_parse_spirv(context.ctx, spirv.data(), spirv.size(), &ir) != SPVC_SUCCESS ||
+      spvc_context_create_compiler(context.ctx, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &compiler) !=
+          SPVC_SUCCESS ||
+      spvc_compiler_create_shader_resources(compiler, &resources) != SPVC_SUCCESS) {
+    *error = context.error;
+    return false;
+  }
+
+  for (auto [list, count] : ResourceList(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      spvc_type type = spvc_compiler_get_type_handle(compiler, list[i].base_type_id);
+      // Vertex and pixel constants are separate register files, so the blocks differ by name too.
+      program->uniformBlock = pixel ? "fm_PixelConstants" : "fm_VertexConstants";
+      spvc_compiler_set_name(compiler, list[i].base_type_id, program->uniformBlock.c_str());
+      spvc_compiler_set_name(compiler, list[i].id, pixel ? "fm_pc" : "fm_vc");
+      const unsigned members = spvc_type_get_num_member_types(type);
+      for (unsigned m = 0; m < members; ++m) {
+        ConstantBinding binding;
+        const char *name = spvc_compiler_get_member_name(compiler, list[i].base_type_id, m);
+        binding.name = name ? name : "";
+        unsigned offset = 0;
+        std::size_t size = 0;
+        spvc_compiler_type_struct_member_offset(compiler, type, m, &offset);
+        spvc_compiler_get_declared_struct_member_size(compiler, type, m, &size);
+        binding.byteOffset = offset;
+        binding.byteSize = static_cast<unsigned>(size);
+        binding.firstRegister = offset / 16;
+        binding.registerCount = static_cast<unsigned>((offset % 16 + size + 15) / 16);
+        program->constants.push_back(binding);
+      }
+    }
+  }
+  for (auto [list, count] : ResourceList(resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      SamplerBinding binding;
+      binding.name = list[i].name ? list[i].name : "";
+      binding.stage = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationBinding);
+      binding.glslName = "fm_s" + std::to_string(binding.stage);
+      spvc_compiler_set_name(compiler, list[i].id, binding.glslName.c_str());
+      program->samplers.push_back(binding);
+    }
+  }
+  // Vertex inputs are bound by usage, varyings meet by semantic name, pixel outputs by location.
+  auto stage = [&](spvc_resource_type type, const char *prefix, std::vector<StageVariable> *out, bool locate) {
+    for (auto [list, count] : ResourceList(resources, type)) {
+      for (std::size_t i = 0; i < count; ++i) {
+        const char *semantic = spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic);
+        StageVariable variable;
+        SplitSemantic(semantic && *semantic ? semantic : (list[i].name ? list[i].name : ""), &variable.usage,
+                      &variable.usageIndex);
+        variable.glslName = prefix + variable.usage + std::to_string(variable.usageIndex);
+        // The vertex position and the pixel's screen position are GL's own variables.
+        SpvBuiltIn builtIn = SpvBuiltInMax;
+        if (!pixel && type == SPVC_RESOURCE_TYPE_STAGE_OUTPUT && variable.usage == "POSITION" && variable.usageIndex == 0)
+          builtIn = SpvBuiltInPosition;
+        if (pixel && type == SPVC_RESOURCE_TYPE_STAGE_INPUT && variable.usage == "VPOS") builtIn = SpvBuiltInFragCoord;
+        if (builtIn != SpvBuiltInMax) {
+          spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationLocation);
+          spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationBuiltIn, builtIn);
+          variable.glslName = builtIn == SpvBuiltInPosition ? "gl_Position" : "gl_FragCoord";
+          out->push_back(variable);
+          continue;
+        }
+        spvc_compiler_set_name(compiler, list[i].id, variable.glslName.c_str());
+        if (locate) spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, variable.usageIndex);
+        else spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationLocation);
+        out->push_back(variable);
+      }
+    }
+  };
+  stage(SPVC_RESOURCE_TYPE_STAGE_INPUT, pixel ? "fm_v_" : "fm_a_", &program->inputs, false);
+  stage(SPVC_RESOURCE_TYPE_STAGE_OUTPUT, pixel ? "fm_o_" : "fm_v_", &program->outputs, pixel);
+
+  spvc_compiler_options options = nullptr;
+  spvc_compiler_create_compiler_options(compiler, &options);
+  spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 330);
+  spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
+  spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_VULKAN_SEMANTICS, SPVC_FALSE);
+  spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ENABLE_420PACK_EXTENSION, SPVC_FALSE);
+  // Direct3D clip space runs z from 0 to w, GL's from -w to w.
+  spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_FIXUP_DEPTH_CONVENTION, SPVC_TRUE);
+  spvc_compiler_install_compiler_options(compiler, options);
+  const char *glsl = nullptr;
+  if (spvc_compiler_compile(compiler, &glsl) != SPVC_SUCCESS || !glsl) {
+    *error = context.error;
+    return false;
+  }
+  program->glsl = glsl;
+  return true;
+}
+
+}  // namespace
+
+DWORD ProfileVersion(std::string_view profile) {
+  // vs_1_1, vs_2_0, vs_2_a/x, vs_3_0; ps_1_1 .. ps_1_4, ps_2_0, ps_2_a/b/x, ps_3_0.
+  if (profile.size() != 6 || profile[2] != '_' || profile[4] != '_') return 0;
+  const bool pixel = profile.substr(0, 2) == "ps";
+  if (!pixel && profile.substr(0, 2) != "vs") return 0;
+  const char major = profile[3], minor = profile[5];
+  if (major == '1') {
+    if (pixel ? (minor < '1' || minor > '4') : minor != '1') return 0;
+    return fernmoor::shader::VersionToken(pixel, 1, static_cast<unsigned>(minor - '0'));
+  }
+  if (major == '2' && (minor == '0' || minor == 'a' || minor == 'x' || (pixel && minor == 'b')))
+    return fernmoor::shader::VersionToken(pixel, 2, 0);
+  if (major == '3' && minor == '0') return fernmoor::shader::VersionToken(pixel, 3, 0);
+  return 0;
+}
+
+bool CompileHlsl(std::string_view source, const D3DXMACRO *defines, const char *entry, const char *profile,
+                 const char *sourceName, CompiledProgram *program, std::string *errors) {
+  const DWORD version = profile ? ProfileVersion(profile) : 0;
+  if (!version) {
+    *errors = std::string(sourceName) + ": error X3000: unknown profile '" + (profile ? profile : "") + "'\n";
+    return false;
+  }
+  if (!entry || !*entry) {
+    *errors = std::string(sourceName) + ": error X3501: no entry point given\n";
+    return false;
+  }
+  InitializeOnce();
+  const bool pixel = fernmoor::shader::IsPixelVersion(version);
+  const EShLanguage language = pixel ? EShLangFragment : EShLangVertex;
+  glslang::TShader shader(language);
+  const std::string text(source);
+  const char *strings[] = {text.c_str()};
+  const int lengths[] = {static_cast<int>(text.size())};
+  const char *names[] = {sourceName};
+  shader.setStringsWithLengthsAndNames(strings, lengths, names, 1);
+  const std::string preamble = Preamble(defines);
+  shader.setPreamble(preamble.c_str());
+  shader.setEntryPoint(entry);
+  shader.setSourceEntryPoint(entry);
+  shader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
+  shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+  shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+  shader.setEnvTargetHlslFunctionality1();
+  shader.setHlslIoMapping(true);
+  shader.setAutoMapLocations(true);
+  shader.setAutoMapBindings(true);
+  const EShMessages messages =
+      static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl | EShMsgHlslDX9Compatible);
+  if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
+    *errors = RewriteLog(shader.getInfoLog(), source, sourceName);
+    return false;
+  }
+  glslang::TProgram linked;
+  linked.addShader(&shader);
+  if (!linked.link(messages) || !linked.mapIO()) {
+    *errors = RewriteLog(linked.getInfoLog(), source, sourceName);
+    return false;
+  }
+  std::vector<unsigned> spirv;
+  glslang::SpvOptions spvOptions;
+  spvOptions.validate = false;
+  glslang::GlslangToSpv(*linked.getIntermediate(language), spirv, &spvOptions);
+
+  CompiledProgram result;
+  result.version = version;
+  std::string crossError;
+  if (!CrossCompile(spirv, pixel, &result, &crossError)) {
+    *errors = std::string(sourceName) + ": error X3000: cannot translate the program: " + crossError + "\n";
+    return false;
+  }
+  *program = std::move(result);
+  return true;
+}
+
+bool EncodeProgram(const CompiledProgram &program, std::vector<DWORD> *tokens) {
+  std::ostringstream out;
+  out << "FMHLSL 1\n";
+  if (!program.uniformBlock.empty()) out << "block " << program.uniformBlock << "\n";
+  for (const ConstantBinding &c : program.constants)
+    out << "const " << c.name << " " << c.firstRegister << " " << c.registerCount << " " << c.byteOffset << " "
+        << c.byteSize << "\n";
+  for (const SamplerBinding &s : program.samplers)
+    out << "sampler " << s.name << " " << s.glslName << " " << s.stage << "\n";
+  for (const StageVariable &v : program.inputs) out << "input " << v.glslName << " " << v.usage << " " << v.usageIndex << "\n";
+  for (const StageVariable &v : program.outputs)
+    out << "output " << v.glslName << " " << v.usage << " " << v.usageIndex << "\n";
+  out << "glsl\n" << program.glsl;
+  std::string payload = out.str();
+  payload.push_back('\0');
+  // One comment holds at most 0x7FFF tokens, the tag among them.
+  if ((payload.size() + 3) / 4 + 1 > 0x7FFF) return false;
+  tokens->clear();
+  tokens->push_back(program.version);
+  fernmoor::shader::AppendComment(*tokens, kProgramFourCC, payload.data(), payload.size());
+  tokens->push_back(fernmoor::shader::kOpEnd);
+  return true;
+}
+
+bool DecodeProgram(const DWORD *tokens, std::size_t limit, CompiledProgram *program) {
+  if (!tokens || limit < 2) return false;
+  const void *data = nullptr;
+  std::size_t bytes = 0;
+  fernmoor::shader::CShaderTokenReader reader(tokens, limit);
+  if (!reader.FindComment(kProgramFourCC, &data, &bytes)) return false;
+  std::string payload(static_cast<const char *>(data), bytes);
+  payload = payload.substr(0, payload.find('\0'));
+  const std::size_t glslAt = payload.find("\nglsl\n");
+  if (payload.rfind("FMHLSL 1\n", 0) != 0 || glslAt == std::string::npos) return false;
+  CompiledProgram result;
+  result.version = tokens[0];
+  result.glsl = payload.substr(glslAt + 6);
+  std::istringstream in(payload.substr(0, glslAt));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string kind;
+    fields >> kind;
+    if (kind == "block") {
+      fields >> result.uniformBlock;
+    } else if (kind == "const") {
+      ConstantBinding c;
+      fields >> c.name >> c.firstRegister >> c.registerCount >> c.byteOffset >> c.byteSize;
+      result.constants.push_back(c);
+    } else if (kind == "sampler") {
+      SamplerBinding s;
+      fields >> s.name >> s.glslName >> s.stage;
+      result.samplers.push_back(s);
+    } else if (kind == "input" || kind == "output") {
+      StageVariable v;
+      fields >> v.glslName >> v.usage >> v.usageIndex;
+      (kind == "input" ? result.inputs : result.outputs).push_back(v);
+    } else {
+      return false;
+    }
+    if (fields.fail()) return false;
+  }
+  *program = std::move(result);
+  return true;
+}
+
+}  // namespace fernmoor::hlsl
