@@ -129,13 +129,15 @@ TEST_F(ShaderReader, CompileErrorsKeepTheTechnique) {
   ReadText("<Effect><Name>E</Name><Technique><Name>T</Name><Pass>"
            "<Stage><Texture Value=\"Variable:Diffuse\"/></Stage>"
            "<PixelShaderConstant Type=\"Float4\" Value=\"Variable:Tint\"/>"
-           "<PixelShader><Code Type=\"HLSL\"><![CDATA[float4 main() : COLOR { return Tint; }]]></Code></PixelShader>"
+           "<PixelShader><Code Type=\"HLSL\"><![CDATA[float4 main() : COLOR { return Tnit; }]]></Code></PixelShader>"
            "<VertexShader><Code><![CDATA[vs_1_1\nbogus r0\n]]></Code></VertexShader>"
            "</Pass></Technique></Effect>");
   ASSERT_EQ(messages.size(), 2u) << All();
   EXPECT_EQ(messages[0].rfind("Error in pixel shader: \n", 0), 0u);
-  // The quoted line is the one the compiler saw, with the generated declarations in front.
-  EXPECT_NE(messages[0].find("\nsampler Diffuse : register(s0);\n"), std::string::npos) << messages[0];
+  // The quoted line is the one the compiler saw, with the generated declarations in front: the
+  // sampler, an empty line and the constant come first, so the code is line 4.
+  EXPECT_NE(messages[0].find("memory(4,"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("\nfloat4 main() : COLOR { return Tnit; }\n"), std::string::npos) << messages[0];
   EXPECT_EQ(messages[1].rfind("Error in vertex shader: ", 0), 0u);
   ASSERT_EQ(effect.techniques.size(), 1u);
   EXPECT_TRUE(effect.techniques[0].passes.at(0).pixelShaders.empty());
@@ -153,12 +155,17 @@ TEST_F(ShaderReader, DeviceFailureDropsTheTechniqueForTheFallback) {
 }
 
 TEST_F(ShaderReader, GeneratedPrologueDeclaresConstantsAndSamplers) {
-  // The HLSL stub reports its message at (1,1), which quotes the first prologue line.
+  // The code uses the generated names; only the one it misspells is reported, on the code's line 3.
   ReadText("<Effect><Technique><Pass>"
            "<VertexShaderConstant Type=\"Matrix\" Value=\"Variable:ViewMatrix\"/>"
            "<VertexShaderConstant Type=\"MatrixArray4x3\" ArraySize=\"2\" Value=\"Variable:Bones\"/>"
-           "<VertexShader><Code Type=\"hlsl\"><![CDATA[void main() {}]]></Code></VertexShader>"
+           "<VertexShader><Code Type=\"hlsl\"><![CDATA["
+           "float4 main(float4 p : POSITION) : POSITION { return mul(p, ViewMatrix) + Bones[1][0].x + Undeclared; }"
+           "]]></Code></VertexShader>"
            "</Pass></Technique></Effect>");
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("\nfloat4x4 ViewMatrix : register(c0);\n"), std::string::npos) << messages[0];
+  ASSERT_EQ(messages.size(), 1u) << All();
+  EXPECT_NE(messages[0].find("memory(3,"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("Undeclared"), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[0].find("'ViewMatrix'"), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[0].find("'Bones'"), std::string::npos) << messages[0];
 }
