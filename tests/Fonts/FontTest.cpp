@@ -212,3 +212,17 @@ TEST_F(FontTest, PackedFontLoadsFromResourceWhateverTheCase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FontTest, DefaultFontComesFromTheStorageOnce) {
+  Font *font = Font::Instance();
+  ASSERT_NE(font, nullptr);
+  EXPECT_NE(font->m_Texture, nullptr);
+  EXPECT_TRUE(font->m_Glyphs['A'].present);
+  const int32_t memory = m_RD->m_LoadedTextureMemory;
+  EXPECT_EQ(Font::Instance(), font);
+  EXPECT_EQ(m_RD->m_LoadedTextureMemory, memory);
+}
+
+}  // namespace
