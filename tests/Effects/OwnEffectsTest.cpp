@@ -12,8 +12,10 @@ protected:
   Storage::CResourceStorage storage;
 };
 
-// Everything our descriptions may log: the HLSL compiler is not there yet, so its errors are expected.
+// Our descriptions log nothing that points at a fault of theirs; their HLSL compiles.
 void ExpectOnlyCompilerMessages(const LogCapture &log, const std::string &what) {
+  EXPECT_FALSE(log.Has("Error in vertex shader")) << what << "\n" << log.Text();
+  EXPECT_FALSE(log.Has("Error in pixel shader")) << what << "\n" << log.Text();
   EXPECT_FALSE(log.Has("Error CLuaMetaText")) << what << "\n" << log.Text();
   EXPECT_FALSE(log.Has("Error LoadLuaLibraries")) << what << "\n" << log.Text();
   EXPECT_FALSE(log.Has("Error: Find")) << what << "\n" << log.Text();
@@ -52,6 +54,9 @@ TEST_F(OwnEffects, PlainDescriptionsLoadAndApply) {
     ApplyEveryPass(*effect);
   }
   Effect *diffuse = manager.GetEffect("BasicDiffuse");
+  // The HLSL technique has both of its compiled shaders.
+  EXPECT_EQ(diffuse->techniques[0].passes.at(0).vertexShaders.size(), 1u);
+  EXPECT_EQ(diffuse->techniques[0].passes.at(0).pixelShaders.size(), 1u);
   // The assembly fallback has its pixel shader; the fixed-function one sets the texture transform.
   EXPECT_EQ(diffuse->techniques[1].passes.at(0).pixelShaders.size(), 1u);
   EXPECT_EQ(diffuse->techniques[2].passes.at(0).transforms.size(), 1u);
