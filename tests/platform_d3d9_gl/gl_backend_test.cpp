@@ -264,6 +264,118 @@ TEST_F(GlBackendTest, UpdateSurfaceAfterGpuClearKeepsTheClearedPartsOutsideTheCo
   target->Release();
 }
 
+struct ScreenVertex {
+  float x, y, z, rhw;
+  D3DCOLOR colour;
+  float u, v;
+};
+constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+// A clockwise strip covering pixels [left, right) x [top, bottom).
+std::vector<ScreenVertex> Quad(float left, float top, float right, float bottom, D3DCOLOR colour) {
+  return {{left - 0.5f, top - 0.5f, 0.5f, 1, colour, 0, 0},
+          {right - 0.5f, top - 0.5f, 0.5f, 1, colour, 1, 0},
+          {left - 0.5f, bottom - 0.5f, 0.5f, 1, colour, 0, 1},
+          {right - 0.5f, bottom - 0.5f, 0.5f, 1, colour, 1, 1}};
+}
+
+class GlDrawTest : public GlBackendTest {
+ protected:
+  // Over a cleared depth buffer (the quads sit at depth 0.5).
+  void Draw(const std::vector<ScreenVertex> &quad) {
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->SetFVF(kScreenFvf), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(ScreenVertex)), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+  }
+};
+
+TEST_F(GlDrawTest, ScreenQuadsCoverExactlyTheirPixelsFromTheTopLeft) {
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+  Draw(Quad(0, 0, 32, 16, kRed));
+  const Picture pic = Read(back);
+  struct Probe {
+    UINT x, y;
+    D3DCOLOR expected;
+  } probes[] = {{0, 0, kRed}, {31, 15, kRed}, {32, 15, kBlue}, {31, 16, kBlue}, {0, 47, kBlue}, {63, 0, kBlue}};
+  for (const Probe &p : probes) EXPECT_TRUE(Near(pic.at(p.x, p.y) | 0xFF000000u, p.expected)) << p.x << "," << p.y;
+}
+
+TEST_F(GlDrawTest, CounterClockwiseQuadsAreCulledByDefault) {
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+  std::vector<ScreenVertex> quad = Quad(0, 0, 16, 16, kRed);
+  std::swap(quad[1], quad[2]);  // mirrored winding
+  Draw(quad);
+  EXPECT_TRUE(Near(Read(back).at(4, 4) | 0xFF000000u, kBlue));
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  Draw(quad);
+  EXPECT_TRUE(Near(Read(back).at(4, 4) | 0xFF000000u, kRed));
+}
+
+TEST_F(GlDrawTest, TextureStageModulatesOrSelectsTheTexture) {
+  IDirect3DTexture9 *texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(texture->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  const D3DCOLOR texels[4] = {kRed, kGreen, kBlue, 0xFFFFFFFF};
+  for (UINT y = 0; y < 2; ++y)
+    for (UINT x = 0; x < 2; ++x) reinterpret_cast<DWORD *>(static_cast<BYTE *>(lr.pBits) + y * lr.Pitch)[x] = texels[y * 2 + x];
+  texture->UnlockRect(0);
+  device->SetTexture(0, texture);
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  struct Case {
+    const char *name;
+    DWORD colorOp, colorArg1;
+    D3DCOLOR diffuse;
+    D3DCOLOR topLeft, bottomRight;
+  } cases[] = {
+      {"modulate by white", D3DTOP_MODULATE, D3DTA_TEXTURE, 0xFFFFFFFF, kRed, 0xFFFFFFFF},
+      {"modulate by grey", D3DTOP_MODULATE, D3DTA_TEXTURE, kGrey, 0xFF800000, kGrey},
+      {"select the texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE, kGreen, kRed, 0xFFFFFFFF},
+      {"select the diffuse", D3DTOP_SELECTARG1, D3DTA_DIFFUSE, kGreen, kGreen, kGreen},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, c.colorOp);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, c.colorArg1);
+    Draw(Quad(0, 0, 16, 16, c.diffuse));
+    const Picture pic = Read(back);
+    EXPECT_TRUE(Near(pic.at(2, 2) | 0xFF000000u, c.topLeft));
+    EXPECT_TRUE(Near(pic.at(13, 13) | 0xFF000000u, c.bottomRight));
+  }
+  device->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+TEST_F(GlDrawTest, AlphaBlendingAndAlphaTest) {
+  struct Case {
+    const char *name;
+    bool blend, alphaTest;
+    D3DCOLOR colour, expected;
+  } cases[] = {
+      {"no blending", false, false, 0x80FF0000, kRed},
+      {"source alpha over blue", true, false, 0x80FF0000, 0xFF80007F},
+      {"alpha test rejects", false, true, 0x40FF0000, kBlue},
+      {"alpha test passes", false, true, 0xC0FF0000, kRed},
+  };
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest);
+    Draw(Quad(0, 0, 16, 16, c.colour));
+    EXPECT_TRUE(Near(Read(back).at(8, 8) | 0xFF000000u, c.expected));
+  }
+}
+
 TEST(GlBackendChoice, TheEnvironmentPicksUntilAProgramChooses) {
   SetAdapterTable({StandardAdapter()});
   IDirect3D9 *d3d = Direct3DCreate9(D3D_SDK_VERSION);

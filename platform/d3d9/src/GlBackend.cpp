@@ -48,6 +48,11 @@ class CGlBackend final : public IRenderBackend {
       for (GlSurface *s : surfaces) Free(s);
     glDeleteFramebuffers(1, &m_drawFbo);
     glDeleteFramebuffers(1, &m_readFbo);
+    if (m_program) {
+      glDeleteProgram(m_program);
+      glDeleteVertexArrays(1, &m_vao);
+      glDeleteBuffers(1, &m_vbo);
+    }
     SDL_GL_DeleteContext(m_context);
     SDL_DestroyWindow(m_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -103,10 +108,12 @@ class CGlBackend final : public IRenderBackend {
       FillDepthStencil(*state.depthStencil.get(), regions, flags, z, stencil);
   }
 
-  void Draw(const DeviceState &, const DrawCall &draw) override {
+  void Draw(const DeviceState &state, const DrawCall &draw) override {
     ++m_stats.drawCalls;
     m_stats.primitives += draw.primitiveCount;
     m_stats.vertices += draw.vertexCount;
+    MakeCurrent();
+    DrawPretransformed(state, draw);
   }
 
   void Present(CSwapChain9 &chain, const RECT *, const RECT *) override {
@@ -123,6 +130,7 @@ class CGlBackend final : public IRenderBackend {
     if (ww != w || wh != h) SDL_SetWindowSize(m_window, w, h);
     AttachRead(*g);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);  // upright for the window
     SDL_GL_SwapWindow(m_window);
 
@@ -367,6 +375,286 @@ class CGlBackend final : public IRenderBackend {
     GpuWritten(*g);
   }
 
+  // Pre-transformed vertices (XYZRHW, diffuse, one texture coordinate set) through texture stage 0.
+  // Other layouts and shaders are not drawn yet.
+  void DrawPretransformed(const DeviceState &state, const DrawCall &draw) {
+    const DWORD fvf = state.fvf;
+    if (state.vertexShader || state.pixelShader || (fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW) return;
+    if (draw.type != D3DPT_TRIANGLELIST && draw.type != D3DPT_TRIANGLESTRIP && draw.type != D3DPT_TRIANGLEFAN) return;
+    CSurface9 *targetSurface = state.renderTargets[0].get();
+    GlSurface *target = targetSurface ? Resident(*targetSurface) : nullptr;
+    if (!target || target->depth) return;
+
+    // Where the vertices and indices are.
+    const BYTE *vertices = nullptr;
+    UINT stride = 0, vertexBytes = 0;
+    if (draw.userData) {
+      vertices = static_cast<const BYTE *>(draw.userVertices);
+      stride = draw.userStride;
+      vertexBytes = UINT(-1);
+    } else {
+      const StreamSlot &stream = state.streams[0];
+      if (!stream.buffer) return;
+      vertices = stream.buffer.get()->Bytes() + stream.offset;
+      stride = stream.stride;
+      vertexBytes = stream.buffer.get()->Size() - std::min(stream.offset, stream.buffer.get()->Size());
+    }
+    const UINT diffuseOffset = 16 + ((fvf & D3DFVF_NORMAL) ? 12 : 0) + ((fvf & D3DFVF_PSIZE) ? 4 : 0);
+    const bool hasDiffuse = (fvf & D3DFVF_DIFFUSE) != 0;
+    const UINT texOffset = diffuseOffset + (hasDiffuse ? 4 : 0) + ((fvf & D3DFVF_SPECULAR) ? 4 : 0);
+    const bool hasTex = ((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) >= 1;
+    const UINT indexCount = draw.type == D3DPT_TRIANGLELIST ? draw.primitiveCount * 3 : draw.primitiveCount + 2;
+    auto indexAt = [&](UINT i) -> INT {
+      if (!draw.indexed) return static_cast<INT>(draw.start + i);
+      const BYTE *ib = nullptr;
+      D3DFORMAT format = draw.userIndexFormat;
+      if (draw.userData) {
+        ib = static_cast<const BYTE *>(draw.userIndices);
+      } else {
+        if (!state.indices) return -1;
+        ib = state.indices.get()->Bytes();
+        format = state.indices.get()->Format();
+        const UINT size = format == D3DFMT_INDEX32 ? 4 : 2;
+        if ((draw.start + i + 1) * size > state.indices.get()->Size()) return -1;
+      }
+      if (format == D3DFMT_INDEX32) {
+        UINT32 v;
+        std::memcpy(&v, ib + (draw.start + i) * 4, 4);
+        return draw.baseVertex + static_cast<INT>(v);
+      }
+      UINT16 v;
+      std::memcpy(&v, ib + (draw.start + i) * 2, 2);
+      return draw.baseVertex + v;
+    };
+
+    // Expanded to a triangle list of (x, y, z, w, colour, u, v) in GL clip space.
+    std::vector<float> out;
+    out.reserve(static_cast<size_t>(draw.primitiveCount) * 3 * 7);
+    const float w = static_cast<float>(targetSurface->Width()), h = static_cast<float>(targetSurface->Height());
+    auto emit = [&](UINT i) -> bool {
+      const INT index = indexAt(i);
+      if (index < 0 || (vertexBytes != UINT(-1) && static_cast<UINT64>(index) * stride + texOffset > vertexBytes))
+        return false;
+      const BYTE *v = vertices + static_cast<size_t>(index) * stride;
+      float p[4];
+      std::memcpy(p, v, 16);
+      D3DCOLOR c = 0xFFFFFFFFu;
+      if (hasDiffuse) std::memcpy(&c, v + diffuseOffset, 4);
+      float uv[2] = {0, 0};
+      if (hasTex) std::memcpy(uv, v + texOffset, 8);
+      const float clipW = p[3] != 0 ? 1.0f / p[3] : 1.0f;
+      // Direct3D 9 puts pixel centres on whole coordinates, GL half-way between them.
+      const float x = (p[0] + 0.5f) / w * 2 - 1, y = (p[1] + 0.5f) / h * 2 - 1, z = p[2] * 2 - 1;
+      float colour;
+      std::memcpy(&colour, &c, 4);
+      out.insert(out.end(), {x * clipW, y * clipW, z * clipW, clipW, colour, uv[0], uv[1]});
+      return true;
+    };
+    for (UINT t = 0; t < draw.primitiveCount; ++t) {
+      UINT a, b, c;
+      if (draw.type == D3DPT_TRIANGLELIST) {
+        a = 3 * t, b = 3 * t + 1, c = 3 * t + 2;
+      } else if (draw.type == D3DPT_TRIANGLESTRIP) {
+        a = t, b = (t & 1) ? t + 2 : t + 1, c = (t & 1) ? t + 1 : t + 2;
+      } else {
+        a = t + 1, b = t + 2, c = 0;
+      }
+      if (c >= indexCount || !emit(a) || !emit(b) || !emit(c)) return;  // out of range: drawn no further
+    }
+
+    AttachDraw(*target);
+    CSurface9 *depth = state.depthStencil.get();
+    GlSurface *depthGl = depth ? Resident(*depth) : nullptr;
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D,
+                           depthGl && depthGl->depth ? depthGl->texture : 0, 0);
+    const GLenum buffer = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &buffer);
+    ApplyRenderStates(state, depthGl != nullptr);
+    // Pre-transformed positions are render-target pixels: the viewport does not move them.
+    glViewport(0, 0, static_cast<GLsizei>(targetSurface->Width()), static_cast<GLsizei>(targetSurface->Height()));
+
+    // Stage 0's texture (level 0).
+    GLint colorOp = static_cast<GLint>(state.stageStates[0][D3DTSS_COLOROP]);
+    GLint alphaOp = static_cast<GLint>(state.stageStates[0][D3DTSS_ALPHAOP]);
+    GlSurface *texture = nullptr;
+    if (IDirect3DBaseTexture9 *bound = state.textures[0]) {
+      CTextureLevels *levels = TextureLevelsOf(bound);
+      CSurface9 *level0 = levels ? levels->Level(0, 0) : nullptr;
+      texture = level0 ? Resident(*level0) : nullptr;
+      if (texture && texture->depth) texture = nullptr;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture ? texture->texture : 0);
+    if (texture) {
+      const auto &sampler = state.samplerStates[0];
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampler[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampler[D3DSAMP_MINFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapMode(sampler[D3DSAMP_ADDRESSU]));
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapMode(sampler[D3DSAMP_ADDRESSV]));
+    }
+    glUseProgram(Program());
+    glUniform1i(m_uHasTexture, texture ? 1 : 0);
+    glUniform4i(m_uOps, colorOp, static_cast<GLint>(state.stageStates[0][D3DTSS_COLORARG1]), alphaOp,
+                static_cast<GLint>(state.stageStates[0][D3DTSS_ALPHAARG1]));
+    glUniform2i(m_uAlphaTest, state.renderStates[D3DRS_ALPHATESTENABLE] ? static_cast<GLint>(state.renderStates[D3DRS_ALPHAFUNC]) : 0,
+                static_cast<GLint>(state.renderStates[D3DRS_ALPHAREF] & 0xFF));
+
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(float)), out.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(out.size() / 7));
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    GpuWritten(*target);
+    if (depthGl) GpuWritten(*depthGl);
+  }
+
+  static GLint WrapMode(DWORD address) {
+    switch (address) {
+      case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+      case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+      default: return GL_REPEAT;
+    }
+  }
+
+  static GLenum BlendFactor(DWORD blend) {
+    switch (blend) {
+      case D3DBLEND_ZERO: return GL_ZERO;
+      case D3DBLEND_ONE: return GL_ONE;
+      case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+      case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+      case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+      case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+      case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+      case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+      case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+      case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+      case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+      default: return GL_ONE;
+    }
+  }
+
+  static GLenum CompareFunc(DWORD func) {
+    switch (func) {
+      case D3DCMP_NEVER: return GL_NEVER;
+      case D3DCMP_LESS: return GL_LESS;
+      case D3DCMP_EQUAL: return GL_EQUAL;
+      case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+      case D3DCMP_GREATER: return GL_GREATER;
+      case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+      case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+      default: return GL_ALWAYS;
+    }
+  }
+
+  static void ApplyRenderStates(const DeviceState &state, bool hasDepth) {
+    const auto &rs = state.renderStates;
+    glDisable(GL_SCISSOR_TEST);
+    if (rs[D3DRS_SCISSORTESTENABLE]) Scissor(state.scissor);
+    if (rs[D3DRS_ALPHABLENDENABLE]) {
+      glEnable(GL_BLEND);
+      glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
+    } else {
+      glDisable(GL_BLEND);
+    }
+    if (hasDepth && rs[D3DRS_ZENABLE]) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+      glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+    // Rows are stored top-down, which mirrors the winding: Direct3D's clockwise is GL's counter-clockwise.
+    glFrontFace(GL_CCW);
+    if (rs[D3DRS_CULLMODE] == D3DCULL_CCW) {
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+    } else if (rs[D3DRS_CULLMODE] == D3DCULL_CW) {
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_FRONT);
+    } else {
+      glDisable(GL_CULL_FACE);
+    }
+    const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+    glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
+                mask & 8 ? GL_TRUE : GL_FALSE);
+  }
+
+  GLuint Program() {
+    if (m_program) return m_program;
+    static const char *kVertex = R"(#version 330 core
+layout(location = 0) in vec4 position;
+layout(location = 1) in vec4 colour;
+layout(location = 2) in vec2 uv;
+out vec4 vColour;
+out vec2 vUv;
+void main() { gl_Position = position; vColour = colour; vUv = uv; })";
+    // Stage 0 operations by their Direct3D values: 1 disable, 2 select arg1, 4 modulate; args 0 diffuse, 2 texture.
+    static const char *kFragment = R"(#version 330 core
+in vec4 vColour;
+in vec2 vUv;
+out vec4 result;
+uniform sampler2D tex;
+uniform int hasTexture;
+uniform ivec4 ops;
+uniform ivec2 alphaTest;
+vec4 arg(int a, vec4 t) { return (a & 15) == 2 ? t : vColour; }
+void main() {
+  vec4 t = hasTexture != 0 ? texture(tex, vUv) : vec4(1.0);
+  vec4 c = vColour;
+  if (ops.x == 2) c.rgb = arg(ops.y, t).rgb;
+  else if (ops.x == 4) c.rgb = vColour.rgb * t.rgb;
+  if (ops.z == 2) c.a = arg(ops.w, t).a;
+  else if (ops.z == 4) c.a = vColour.a * t.a;
+  float a = floor(c.a * 255.0 + 0.5), ref = float(alphaTest.y);
+  int f = alphaTest.x;
+  if (f == 1 || (f == 2 && !(a < ref)) || (f == 3 && a != ref) || (f == 4 && a > ref) ||
+      (f == 5 && !(a > ref)) || (f == 6 && a == ref) || (f == 7 && a < ref)) discard;
+  result = c;
+})";
+    auto compile = [](GLenum type, const char *source) {
+      GLuint shader = glCreateShader(type);
+      glShaderSource(shader, 1, &source, nullptr);
+      glCompileShader(shader);
+      GLint ok = 0;
+      glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+      if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "fernmoor_d3d9: GL shader: %s\n", log);
+      }
+      return shader;
+    };
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
+    m_program = glCreateProgram();
+    glAttachShader(m_program, vs);
+    glAttachShader(m_program, fs);
+    glLinkProgram(m_program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    m_uHasTexture = glGetUniformLocation(m_program, "hasTexture");
+    m_uOps = glGetUniformLocation(m_program, "ops");
+    m_uAlphaTest = glGetUniformLocation(m_program, "alphaTest");
+    glUseProgram(m_program);
+    glUniform1i(glGetUniformLocation(m_program, "tex"), 0);
+    glGenVertexArrays(1, &m_vao);
+    glGenBuffers(1, &m_vbo);
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    const GLsizei vertexSize = 7 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, vertexSize, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, vertexSize, reinterpret_cast<void *>(4 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, vertexSize, reinterpret_cast<void *>(5 * sizeof(float)));
+    glBindVertexArray(0);
+    return m_program;
+  }
+
   static void Free(GlSurface *g) {
     glDeleteTextures(1, &g->texture);
     delete g;
@@ -376,6 +664,8 @@ class CGlBackend final : public IRenderBackend {
   SDL_GLContext m_context;
   GLuint m_drawFbo = 0;
   GLuint m_readFbo = 0;
+  GLuint m_program = 0, m_vao = 0, m_vbo = 0;
+  GLint m_uHasTexture = -1, m_uOps = -1, m_uAlphaTest = -1;
   // GL surfaces by the resource whose end frees them (a texture for its levels).
   std::unordered_map<const CResourceBase *, std::vector<GlSurface *>> m_owned;
   BackendStats m_stats;
