@@ -1,7 +1,6 @@
 #include "Engine/Graphics/Effect.h"
 
 #include <algorithm>
-#include <regex>
 
 #include <tinyxml.h>
 
@@ -24,18 +23,27 @@ bool Effect::SetMetaText(const char *text, std::uint32_t length) {
 }
 
 void Effect::ReadMetaBlock(const std::string &blockName) {
-  // Block names are our own words, never taken from the text.
-  std::string escaped;
-  for (char c : blockName) {
-    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) escaped += '\\';
-    escaped += c;
-  }
-  std::regex pattern("(<" + escaped + ">)(.*?)(</" + escaped + ">)");
-  std::smatch match;
+  // "<name>" and the next "</name>" on the same line, searched by hand: a regular expression would recurse
+  // once per character of a long line.
   const std::string &source = metaText.source;
-  if (!std::regex_search(source, match, pattern)) return;
+  const std::string open = "<" + blockName + ">", close = "</" + blockName + ">";
+  auto findBlock = [&](std::size_t from, std::size_t *start, std::size_t *end) {
+    for (std::size_t at = source.find(open, from); at != std::string::npos; at = source.find(open, at + 1)) {
+      std::size_t stop = source.find(close, at + open.size());
+      std::size_t lineEnd = source.find_first_of("\r\n", at);
+      if (stop != std::string::npos && (lineEnd == std::string::npos || stop + close.size() <= lineEnd)) {
+        *start = at;
+        *end = stop + close.size();
+        return true;
+      }
+    }
+    return false;
+  };
+  std::size_t start = 0, end = 0;
+  if (!findBlock(0, &start, &end)) return;
+  std::string block = source.substr(start, end - start);
   TiXmlDocument document;
-  document.Parse(match.str(0).c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  document.Parse(block.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
   const TiXmlElement *root = document.FirstChildElement();
   if (blockName == "Name") {
     name = EffectDescriptionReader::GetText(root);
@@ -46,9 +54,8 @@ void Effect::ReadMetaBlock(const std::string &blockName) {
     CLog::Print("Error: unknown block name '%s' in meta effect \n", blockName.c_str());
     return;
   }
-  auto rest = source.cbegin() + (match.position(0) + match.length(0));
-  std::smatch second;
-  if (std::regex_search(rest, source.cend(), second, pattern) && blockName == "Condition")
+  std::size_t secondStart = 0, secondEnd = 0;
+  if (blockName == "Condition" && findBlock(end, &secondStart, &secondEnd))
     CLog::Print("Error: second %s block in meta effect \n", blockName.c_str());
 }
 
