@@ -136,6 +136,54 @@ TEST(HlslRequest, AZeroByteEndsTheTextAndAFailureIsNotCached) {
   EXPECT_FALSE(Compile(broken, "ps_2_0").errors.empty());
 }
 
+// Serves one named file and counts what is open.
+struct OneFileInclude final : ID3DXInclude {
+  std::string name, text;
+  int open = 0;
+  HRESULT Open(D3DXINCLUDE_TYPE, LPCSTR file, LPCVOID, LPCVOID *data, UINT *bytes) override {
+    if (name != file) return E_FAIL;
+    ++open;
+    *data = text.data();
+    *bytes = static_cast<UINT>(text.size());
+    return D3D_OK;
+  }
+  HRESULT Close(LPCVOID) override {
+    --open;
+    return D3D_OK;
+  }
+};
+
+TEST(HlslRequest, IncludesComeFromTheHandler) {
+  OneFileInclude include;
+  include.name = "common.h";
+  include.text = "float4 Tint : register(c5);\n";
+  const std::string source = "#include \"common.h\"\nfloat4 main(float4 c : COLOR0) : COLOR { return c * Tint; }\n";
+  LPD3DXBUFFER code = nullptr, errors = nullptr;
+  ASSERT_EQ(D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), nullptr, &include, "main", "ps_2_0", 0,
+                              &code, &errors, nullptr),
+            D3D_OK)
+      << (errors ? static_cast<const char *>(errors->GetBufferPointer()) : "");
+  EXPECT_EQ(include.open, 0);
+  CompiledProgram program;
+  ASSERT_TRUE(DecodeProgram(static_cast<const DWORD *>(code->GetBufferPointer()), code->GetBufferSize() / 4, &program));
+  ASSERT_EQ(program.constants.size(), 1u);
+  EXPECT_EQ(program.constants[0].firstRegister, 5u);
+  code->Release();
+  // The handler is asked again: what it serves may have changed.
+  include.text = "float4 Tint : register(c7);\n";
+  ASSERT_EQ(D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), nullptr, &include, "main", "ps_2_0", 0,
+                              &code, nullptr, nullptr),
+            D3D_OK);
+  ASSERT_TRUE(DecodeProgram(static_cast<const DWORD *>(code->GetBufferPointer()), code->GetBufferSize() / 4, &program));
+  EXPECT_EQ(program.constants.at(0).firstRegister, 7u);
+  code->Release();
+  // A file the handler does not know is an error.
+  include.name = "other.h";
+  EXPECT_TRUE(FAILED(D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), nullptr, &include, "main",
+                                       "ps_2_0", 0, &code, nullptr, nullptr)));
+  EXPECT_EQ(code, nullptr);
+}
+
 TEST(HlslRequest, IncludesAreReportedNotRead) {
   const Compiled out = Compile("#include \"common.h\"\nfloat4 main(float4 c : COLOR0) : COLOR { return c; }\n",
                                "ps_2_0");

@@ -148,6 +148,30 @@ std::string Preamble(const D3DXMACRO *defines) {
   return preamble;
 }
 
+// Hands glslang's #include requests to the caller's D3DX include handler.
+class CIncludeBridge final : public glslang::TShader::Includer {
+ public:
+  explicit CIncludeBridge(ID3DXInclude *handler) : m_handler(handler) {}
+  IncludeResult *includeLocal(const char *name, const char *, size_t) override { return Open(D3DXINCLUDE_LOCAL, name); }
+  IncludeResult *includeSystem(const char *name, const char *, size_t) override {
+    return Open(D3DXINCLUDE_SYSTEM, name);
+  }
+  void releaseInclude(IncludeResult *result) override {
+    if (!result) return;
+    m_handler->Close(result->userData);
+    delete result;
+  }
+
+ private:
+  IncludeResult *Open(D3DXINCLUDE_TYPE type, const char *name) {
+    LPCVOID data = nullptr;
+    UINT bytes = 0;
+    if (!m_handler || FAILED(m_handler->Open(type, name, nullptr, &data, &bytes)) || !data) return nullptr;
+    return new IncludeResult(name, static_cast<const char *>(data), bytes, const_cast<void *>(data));
+  }
+  ID3DXInclude *m_handler;
+};
+
 struct SpvcContext {
   spvc_context ctx = nullptr;
   std::string error;
@@ -283,8 +307,8 @@ DWORD ProfileVersion(std::string_view profile) {
   return 0;
 }
 
-bool CompileHlsl(std::string_view source, const D3DXMACRO *defines, const char *entry, const char *profile,
-                 const char *sourceName, CompiledProgram *program, std::string *errors) {
+bool CompileHlsl(std::string_view source, const D3DXMACRO *defines, ID3DXInclude *include, const char *entry,
+                 const char *profile, const char *sourceName, CompiledProgram *program, std::string *errors) {
   const DWORD version = profile ? ProfileVersion(profile) : 0;
   if (!version) {
     *errors = std::string(sourceName) + ": error X3000: unknown profile '" + (profile ? profile : "") + "'\n";
@@ -316,7 +340,8 @@ bool CompileHlsl(std::string_view source, const D3DXMACRO *defines, const char *
   shader.setAutoMapBindings(true);
   const EShMessages messages =
       static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl | EShMsgHlslDX9Compatible);
-  if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
+  CIncludeBridge includer(include);
+  if (!shader.parse(GetDefaultResources(), 100, false, messages, includer)) {
     *errors = RewriteLog(shader.getInfoLog(), source, sourceName);
     return false;
   }

@@ -51,8 +51,9 @@ constexpr std::uint32_t kProgramFourCC = 0x4C534C47u;  // 'G','L','S','L'
 DWORD ProfileVersion(std::string_view profile);
 
 // Compiles; on failure returns false and fills errors with lines "name(line,col): error Xnnnn: text\n".
-bool CompileHlsl(std::string_view source, const D3DXMACRO *defines, const char *entry, const char *profile,
-                 const char *sourceName, CompiledProgram *program, std::string *errors);
+// #include text comes from include (none: an include is an error).
+bool CompileHlsl(std::string_view source, const D3DXMACRO *defines, ID3DXInclude *include, const char *entry,
+                 const char *profile, const char *sourceName, CompiledProgram *program, std::string *errors);
 
 // Token stream: version token, one comment tagged kProgramFourCC with the program, end token.
 // False when the program is too large for one comment block.

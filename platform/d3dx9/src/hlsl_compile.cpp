@@ -36,7 +36,6 @@ constexpr std::size_t kCacheLimit = 512;
 HRESULT WINAPI D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO *pDefines, LPD3DXINCLUDE pInclude,
                                  LPCSTR pFunctionName, LPCSTR pProfile, DWORD Flags, LPD3DXBUFFER *ppShader,
                                  LPD3DXBUFFER *ppErrorMsgs, LPD3DXCONSTANTTABLE *ppConstantTable) {
-  (void)pInclude;  // glslang reads no includes here: "#include" is reported as an error
   (void)Flags;
   if (ppShader) *ppShader = nullptr;
   if (ppErrorMsgs) *ppErrorMsgs = nullptr;
@@ -55,7 +54,9 @@ HRESULT WINAPI D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMAC
   key += '|';
   AddKeyPart(&key, pFunctionName, pFunctionName ? std::strlen(pFunctionName) : 0);
   AddKeyPart(&key, pProfile, pProfile ? std::strlen(pProfile) : 0);
-  {
+  // Included text may change between calls, so only programs without a handler are kept.
+  const bool cacheable = pInclude == nullptr;
+  if (cacheable) {
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     auto found = g_cache.find(key);
     if (found != g_cache.end())
@@ -65,7 +66,7 @@ HRESULT WINAPI D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMAC
   fernmoor::hlsl::CompiledProgram program;
   std::string errors;
   std::vector<DWORD> tokens;
-  if (!fernmoor::hlsl::CompileHlsl(source, pDefines, pFunctionName, pProfile, "memory", &program, &errors)) {
+  if (!fernmoor::hlsl::CompileHlsl(source, pDefines, pInclude, pFunctionName, pProfile, "memory", &program, &errors)) {
     if (ppErrorMsgs) ToBuffer(errors.c_str(), errors.size() + 1, ppErrorMsgs);
     return E_FAIL;
   }
@@ -74,7 +75,7 @@ HRESULT WINAPI D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMAC
     if (ppErrorMsgs) ToBuffer(errors.c_str(), errors.size() + 1, ppErrorMsgs);
     return E_FAIL;
   }
-  {
+  if (cacheable) {
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     if (g_cache.size() < kCacheLimit) g_cache.emplace(key, tokens);
   }
