@@ -376,6 +376,26 @@ TEST_F(GlDrawTest, AlphaBlendingAndAlphaTest) {
   }
 }
 
+TEST_F(GlBackendTest, ALockOfALockableRenderTargetSeesWhatWasCleared) {
+  IDirect3DSurface9 *target = nullptr;
+  ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &target, nullptr), D3D_OK);
+  const RECT half = {0, 0, 8, 4};
+  ASSERT_EQ(device->ColorFill(target, nullptr, kBlue), D3D_OK);
+  ASSERT_EQ(device->ColorFill(target, &half, kRed), D3D_OK);
+  const Picture pic = ReadLocked(target, 8, 8);
+  EXPECT_TRUE(Near(pic.at(3, 1), kRed));
+  EXPECT_TRUE(Near(pic.at(3, 6), kBlue));
+  // And what the lock writes is drawn from afterwards.
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(target->LockRect(&lr, nullptr, 0), D3D_OK);
+  reinterpret_cast<DWORD *>(lr.pBits)[0] = kGreen;
+  target->UnlockRect();
+  const Picture after = Read(target);
+  EXPECT_TRUE(Near(after.at(0, 0), kGreen));
+  EXPECT_TRUE(Near(after.at(3, 6), kBlue));
+  target->Release();
+}
+
 TEST(GlBackendChoice, TheEnvironmentPicksUntilAProgramChooses) {
   SetAdapterTable({StandardAdapter()});
   IDirect3D9 *d3d = Direct3DCreate9(D3D_SDK_VERSION);

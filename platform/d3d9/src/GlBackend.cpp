@@ -76,6 +76,11 @@ class CGlBackend final : public IRenderBackend {
     }
   }
 
+  void SurfaceLocking(CSurface9 &surface) override {
+    MakeCurrent();
+    BringMemoryUpToDate(surface);
+  }
+
   // Called as the resource dies: only its address is used (its derived parts are gone already).
   void ResourceDestroyed(CResourceBase &resource) override {
     ++m_stats.resourcesDestroyed;

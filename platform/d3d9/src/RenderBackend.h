@@ -31,6 +31,8 @@ class IRenderBackend {
   // A lock that may have written ended; face and level say which part (0 for buffers).
   virtual void ResourceUpdated(CResourceBase &resource, UINT face, UINT level) = 0;
   virtual void ResourceDestroyed(CResourceBase &resource) = 0;
+  // A surface is about to be locked: its memory must show what was drawn into it.
+  virtual void SurfaceLocking(CSurface9 &) {}
   virtual void Clear(const DeviceState &state, DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color,
                      float z, DWORD stencil) = 0;
   virtual void Draw(const DeviceState &state, const DrawCall &draw) = 0;

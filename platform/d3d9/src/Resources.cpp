@@ -120,6 +120,8 @@ HRESULT CSurface9::LockChecked(D3DLOCKED_RECT *locked, const RECT *rect, DWORD f
                               ((r.bottom % 4) && r.bottom != static_cast<LONG>(m_desc.height))))
       return D3DERR_INVALIDCALL;
   }
+  // What the back end drew into the surface becomes visible to the lock.
+  Device()->Backend().SurfaceLocking(*this);
   if ((flags & D3DLOCK_DISCARD) && !rect && (m_desc.usage & D3DUSAGE_DYNAMIC))
     std::fill(m_bits.begin(), m_bits.end(), kDiscardFill);
   size_t offset;
