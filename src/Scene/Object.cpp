@@ -415,3 +415,9 @@ void Object::Update() {
 }
 
 void Object::DrawDebug() {}
+
+void Object::DumpTree(const std::string& prefix) {
+  CLog::Print("%s%s\n", prefix.c_str(), m_Name.c_str());
+  const std::string deeper = prefix + "\t";
+  for (Object* child : m_Children) child->DumpTree(deeper);
+}

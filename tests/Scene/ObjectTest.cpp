@@ -8,6 +8,7 @@
 
 #include "Engine/Scene/CameraView.h"
 #include "Engine/Scene/ObjectModifier.h"
+#include "Engine/Utils/LogFile.h"
 #include "ObjectTestSupport.h"
 
 namespace {
@@ -426,4 +427,28 @@ TEST(ObjectBillboard, TurnsTowardsTheCamera) {
   SetCurrentCameraView(nullptr);
   aligned.UpdateTransform(at);
   EXPECT_EQ(aligned.m_WorldMatrix, at);
+}
+
+TEST(ObjectTree, DumpIndentsEachLevelByOneTab) {
+  Object root("Root");
+  Object child("Child");
+  Object grandchild("Grandchild");
+  Object sibling("Sibling");
+  Object::AttachTo(&root, &child);
+  Object::AttachTo(&child, &grandchild);
+  Object::AttachTo(&root, &sibling);
+  const std::size_t before = GetMainLog().GetText().size();
+  root.DumpTree("");
+  const std::string dumped = GetMainLog().GetText().substr(before);
+  // Each line carries the log's stamp in front of the indentation.
+  const std::vector<std::string> expected = {"- Root\n", "- \tChild\n", "- \t\tGrandchild\n", "- \tSibling\n"};
+  std::size_t at = 0;
+  for (const std::string& line : expected) {
+    at = dumped.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line;
+    at += line.size();
+  }
+  root.RemoveChild(&sibling);
+  child.RemoveChild(&grandchild);
+  root.RemoveChild(&child);
 }

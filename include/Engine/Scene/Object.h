@@ -101,6 +101,8 @@ public:
   // The per-frame update of the object and its subtree.
   void Update();
   void DrawDebug();
+  // The object's name and, one tab deeper each level, its subtree, into the log.
+  void DumpTree(const std::string& prefix);
 
   D3DXMATRIX m_LocalMatrix;
   D3DXMATRIX m_WorldMatrix;
