@@ -20,7 +20,8 @@ struct Recorder : TuningControl::CChangeHandler {
 std::string Args(std::initializer_list<float> values) {
   std::string text;
   for (float v : values) {
-    text += (text.empty() ? "" : ",") + std::to_string(static_cast<int>(v));
+    if (!text.empty()) text += ',';
+    text += std::to_string(static_cast<int>(v));
   }
   return text;
 }

@@ -18,6 +18,15 @@ using Desc = TuningControl::ParameterDescription;
 using Type = TuningControl::ValueType;
 
 namespace {
+// Appends rather than concatenating: GCC 12 warns falsely about "literal" + std::string in release builds.
+std::string Numbered(const char *prefix, int n) {
+  std::string text(prefix);
+  text += std::to_string(n);
+  return text;
+}
+}  // namespace
+
+namespace {
 
 // Every leaf below the branch counts as asked for by the program.
 void UseAll(TuningControl &tuning, const TuningControl::CBranch &branch, const std::string &prefix) {
@@ -40,7 +49,7 @@ void ExpectEarlierBackupsKept(const std::string &file, const std::string &where)
     }
   }
   for (int n = 1; n <= 4; ++n) {
-    EXPECT_NE(std::find(contents.begin(), contents.end(), "b" + std::to_string(n)), contents.end())
+    EXPECT_NE(std::find(contents.begin(), contents.end(), Numbered("b", n)), contents.end())
         << where << " lost b" << n;
   }
 }
@@ -259,7 +268,7 @@ TEST(TuningSave, BlockedBackupOrTargetLosesNoFile) {
       std::filesystem::create_directories(TuningFiles::BackupName(file, 5) + "/inside");
     }
     for (int n = 1; n <= 4; ++n) {
-      WriteFile(TuningFiles::BackupName(file, n), "b" + std::to_string(n));
+      WriteFile(TuningFiles::BackupName(file, n), Numbered("b", n));
     }
     TuningControl tuning;
     tuning.Use("X");
@@ -318,7 +327,7 @@ void Prepare(const std::string &file, bool withOld) {
     WriteFile(file, "old");
   }
   for (int n = 1; n <= 5; ++n) {
-    WriteFile(TuningFiles::BackupName(file, n), "b" + std::to_string(n));
+    WriteFile(TuningFiles::BackupName(file, n), Numbered("b", n));
   }
 }
 
