@@ -7,30 +7,9 @@
 #include "Engine/Graphics/Effect.h"
 #include "Engine/Graphics/EffectDescriptionReader.h"
 #include "Engine/Graphics/RenderDevice.h"
+#include "../Support/StandInDevice.h"
 
 namespace {
-struct Device {
-  Device() {
-    fernmoor::d3d9::SetAdapterTable({fernmoor::d3d9::StandardAdapter()});
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 64;
-    params.BackBufferHeight = 64;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device);
-    CRenderDevice::Instance()->SetDevice(device);
-  }
-  ~Device() {
-    CRenderDevice::Instance()->SetDevice(nullptr);
-    if (device) device->Release();
-    if (d3d) d3d->Release();
-  }
-  IDirect3D9 *d3d = nullptr;
-  IDirect3DDevice9 *device = nullptr;
-};
-
 const char kDescription[] = R"(<Effect><Name>Bench</Name><Condition><Texture>Diffuse</Texture></Condition>
 <Technique><Name>Without shaders</Name><Pass><Stage>
 <TextureStageState State="ColorOp" Value="Modulate"/><TextureStageState State="ColorArg1" Value="Texture"/>
@@ -45,7 +24,7 @@ mov oC0, c0
 ]]></Code></PixelShader></Pass></Technique></Effect>)";
 
 void BM_ApplyPassAgain(benchmark::State &state) {
-  Device d;
+  StandInDevice d(64);
   Effect effect;
   EffectDescriptionReader reader;
   reader.Load(kDescription, sizeof kDescription - 1, &effect);
@@ -55,7 +34,7 @@ void BM_ApplyPassAgain(benchmark::State &state) {
 BENCHMARK(BM_ApplyPassAgain);
 
 void BM_ReadDescription(benchmark::State &state) {
-  Device d;
+  StandInDevice d(64);
   for (auto _ : state) {
     Effect effect;
     EffectDescriptionReader reader;

@@ -9,36 +9,15 @@
 #include "Engine/Graphics/CachedText.h"
 #include "Engine/Graphics/Font.h"
 #include "Engine/Graphics/RenderDevice.h"
+#include "../Support/StandInDevice.h"
 
 namespace {
-
-struct Device {
-  Device() {
-    fernmoor::d3d9::SetAdapterTable({fernmoor::d3d9::StandardAdapter()});
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 256;
-    params.BackBufferHeight = 256;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device);
-    CRenderDevice::Instance()->SetDevice(device);
-  }
-  ~Device() {
-    CRenderDevice::Instance()->SetDevice(nullptr);
-    if (device) device->Release();
-    if (d3d) d3d->Release();
-  }
-  IDirect3D9 *d3d = nullptr;
-  IDirect3DDevice9 *device = nullptr;
-};
 
 const float kWhite[4] = {1, 1, 1, 1};
 
 // Forty lines of 50 characters, cleared, queued and drawn each frame.
 void BM_ClearQueueDrawFrame(benchmark::State &state) {
-  Device d;
+  StandInDevice d;
   Font font;
   if (!font.LoadFromFile(FERNMOOR_FONTS_DIR "/NewFont.fnt")) {
     state.SkipWithError("font not built");
@@ -58,7 +37,7 @@ void BM_ClearQueueDrawFrame(benchmark::State &state) {
 BENCHMARK(BM_ClearQueueDrawFrame);
 
 void BM_DrawBuiltText(benchmark::State &state) {
-  Device d;
+  StandInDevice d;
   Font font;
   font.LoadFromFile(FERNMOOR_FONTS_DIR "/NewFont.fnt");
   CachedText text(&font);

@@ -8,33 +8,12 @@
 
 #include "Engine/Graphics/BufferManager.h"
 #include "Engine/Graphics/RenderDevice.h"
+#include "../Support/StandInDevice.h"
 
 namespace {
 
-struct Device {
-  Device() {
-    fernmoor::d3d9::SetAdapterTable({fernmoor::d3d9::StandardAdapter()});
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 256;
-    params.BackBufferHeight = 256;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device);
-    CRenderDevice::Instance()->SetDevice(device);
-  }
-  ~Device() {
-    CRenderDevice::Instance()->SetDevice(nullptr);
-    if (device) device->Release();
-    if (d3d) d3d->Release();
-  }
-  IDirect3D9 *d3d = nullptr;
-  IDirect3DDevice9 *device = nullptr;
-};
-
 void BM_RedundantRenderState(benchmark::State &state) {
-  Device d;
+  StandInDevice d;
   CRenderDevice *rd = CRenderDevice::Instance();
   for (auto _ : state) {
     rd->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
@@ -47,7 +26,7 @@ void BM_RedundantRenderState(benchmark::State &state) {
 BENCHMARK(BM_RedundantRenderState);
 
 void BM_ChangingRenderState(benchmark::State &state) {
-  Device d;
+  StandInDevice d;
   CRenderDevice *rd = CRenderDevice::Instance();
   DWORD value = 0;
   for (auto _ : state) {
@@ -63,7 +42,7 @@ BENCHMARK(BM_ChangingRenderState);
 
 // A drawing step: open a level, change eight states, close it (restoring all eight).
 void BM_SaveLevelOfEightStates(benchmark::State &state) {
-  Device d;
+  StandInDevice d;
   CRenderDevice *rd = CRenderDevice::Instance();
   for (auto _ : state) {
     rd->PushStates();
@@ -83,7 +62,7 @@ BENCHMARK(BM_SaveLevelOfEightStates);
 
 // One slot of a shared static block changes each frame; the update copies only its span.
 void BM_PoolUpdateOneSlotOfMany(benchmark::State &state) {
-  Device d;
+  StandInDevice d;
   const int slots = static_cast<int>(state.range(0));
   std::vector<ManagedVertexBufferPtr> buffers;
   for (int i = 0; i < slots; ++i)
@@ -104,7 +83,7 @@ BENCHMARK(BM_PoolUpdateOneSlotOfMany)->Arg(16)->Arg(256);
 
 // A dynamic block is refilled whole with a discarding lock.
 void BM_PoolUpdateDynamic(benchmark::State &state) {
-  Device d;
+  StandInDevice d;
   auto slot = CVertexBufferManager::Instance()->CreateBuffer(28 * 4000, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1,
                                                              D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT,
                                                              true, "Bench");
