@@ -40,6 +40,8 @@ class CGlBackend final : public IRenderBackend {
   CGlBackend(SDL_Window *window, SDL_GLContext context) : m_window(window), m_context(context) {
     glGenFramebuffers(1, &m_drawFbo);
     glGenFramebuffers(1, &m_readFbo);
+    // Direct3D's clip space as it is: y up with row 0 at the top, depth from 0 to w.
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
   }
 
   ~CGlBackend() override {
@@ -449,7 +451,7 @@ class CGlBackend final : public IRenderBackend {
       if (hasTex) std::memcpy(uv, v + texOffset, 8);
       const float clipW = p[3] != 0 ? 1.0f / p[3] : 1.0f;
       // Direct3D 9 puts pixel centres on whole coordinates, GL half-way between them.
-      const float x = (p[0] + 0.5f) / w * 2 - 1, y = (p[1] + 0.5f) / h * 2 - 1, z = p[2] * 2 - 1;
+      const float x = (p[0] + 0.5f) / w * 2 - 1, y = 1 - (p[1] + 0.5f) / h * 2, z = p[2];
       float colour;
       std::memcpy(&colour, &c, 4);
       out.insert(out.end(), {x * clipW, y * clipW, z * clipW, clipW, colour, uv[0], uv[1]});
@@ -572,8 +574,8 @@ class CGlBackend final : public IRenderBackend {
     } else {
       glDisable(GL_DEPTH_TEST);
     }
-    // Rows are stored top-down, which mirrors the winding: Direct3D's clockwise is GL's counter-clockwise.
-    glFrontFace(GL_CCW);
+    // Window coordinates run top-down as Direct3D's do, so its front faces (clockwise) are GL's clockwise ones.
+    glFrontFace(GL_CW);
     if (rs[D3DRS_CULLMODE] == D3DCULL_CCW) {
       glEnable(GL_CULL_FACE);
       glCullFace(GL_BACK);
@@ -683,8 +685,8 @@ std::unique_ptr<IRenderBackend> MakeGlBackend() {
     std::fprintf(stderr, "fernmoor_d3d9: no video for the OpenGL back end: %s\n", SDL_GetError());
     return nullptr;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_Window *window = SDL_CreateWindow("Fernmoor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
