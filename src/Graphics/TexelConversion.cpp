@@ -80,3 +80,15 @@ void WriteTexel(void *row, unsigned format, unsigned index, const float rgba[4])
   else Put(texel, layout->a, rgba[3]);
   std::memcpy(p, &texel, layout->bytes);
 }
+
+void WriteTexelColour(void *row, unsigned format, unsigned index, const float rgba[4]) {
+  const Layout *layout = Find(format);
+  if (!layout || !row || !rgba) return;
+  unsigned char *p = static_cast<unsigned char *>(row) + index * layout->bytes;
+  unsigned texel = 0;
+  std::memcpy(&texel, p, layout->bytes);
+  Put(texel, layout->r, rgba[0]);
+  Put(texel, layout->g, rgba[1]);
+  Put(texel, layout->b, rgba[2]);
+  std::memcpy(p, &texel, layout->bytes);
+}

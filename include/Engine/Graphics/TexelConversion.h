@@ -7,3 +7,5 @@
 void ReadTexel(const void *row, unsigned format, unsigned index, float rgba[4]);
 // Writes r, g, b and the alpha (X bits are set to ones). Unsupported formats write nothing.
 void WriteTexel(void *row, unsigned format, unsigned index, const float rgba[4]);
+// Writes r, g and b only; every other bit of the texel stays as it was.
+void WriteTexelColour(void *row, unsigned format, unsigned index, const float rgba[4]);

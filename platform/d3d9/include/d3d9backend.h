@@ -60,6 +60,10 @@ std::vector<AdapterDesc> CurrentAdapterTable();
 // The next `count` CreateDevice calls fail with `hr` (tests of creation fall-backs).
 void FailNextCreateDevice(HRESULT hr, UINT count = 1);
 
+// From now on CreateTexture fails with `hr` for every texture `edge` or more texels wide or high, as a
+// device short of memory refuses large textures; an edge of 0 (the default) refuses nothing.
+void RefuseTexturesFrom(UINT edge, HRESULT hr = E_OUTOFMEMORY);
+
 // Kinds of state the front end sends to the back end.
 enum class StateKind : int {
   Render,

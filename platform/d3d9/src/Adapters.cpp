@@ -16,6 +16,8 @@ std::mutex g_tableMutex;
 std::optional<std::vector<AdapterDesc>> g_table;  // empty: the system's displays
 HRESULT g_createFailure = S_OK;
 UINT g_createFailures = 0;
+UINT g_refusedTextureEdge = 0;
+HRESULT g_refusedTextureResult = S_OK;
 
 void AddModes(AdapterDesc &a, std::initializer_list<std::tuple<UINT, UINT, UINT>> sizes) {
   for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5})
@@ -310,6 +312,18 @@ void FailNextCreateDevice(HRESULT hr, UINT count) {
   std::lock_guard<std::mutex> lock(g_tableMutex);
   g_createFailure = hr;
   g_createFailures = count;
+}
+
+void RefuseTexturesFrom(UINT edge, HRESULT hr) {
+  std::lock_guard<std::mutex> lock(g_tableMutex);
+  g_refusedTextureEdge = edge;
+  g_refusedTextureResult = hr;
+}
+
+HRESULT TextureRefusal(UINT width, UINT height) {
+  std::lock_guard<std::mutex> lock(g_tableMutex);
+  if (g_refusedTextureEdge == 0 || (width < g_refusedTextureEdge && height < g_refusedTextureEdge)) return S_OK;
+  return g_refusedTextureResult;
 }
 
 HRESULT TakeCreateDeviceFailure() {

@@ -12,6 +12,8 @@ std::vector<AdapterDesc> SnapshotAdapters();
 
 // Takes one queued CreateDevice failure, or S_OK when none is queued.
 HRESULT TakeCreateDeviceFailure();
+// The failure RefuseTexturesFrom asks for a texture of this size, or S_OK.
+HRESULT TextureRefusal(UINT width, UINT height);
 
 bool Contains(const std::vector<D3DFORMAT> &formats, D3DFORMAT format);
 

@@ -74,6 +74,7 @@ HRESULT CDevice9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
   if (!texture) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   if (sharedHandle || width == 0 || height == 0) return D3DERR_INVALIDCALL;
+  if (const HRESULT refused = TextureRefusal(width, height); FAILED(refused)) return refused;
   HRESULT hr = CheckTexturePool(pool, usage,
                                 D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC |
                                     D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_DMAP);
