@@ -18,5 +18,5 @@ bool TuningControl::Save(const std::string &fileName) { return TuningFiles::Repl
 
 void TuningControl::FinishLoad() {
   m_Root->SetExpanded(true);
-  // The panel places its cursor on m_Loader->CursorPath() when it opens.
+  SelectPath(m_Loader->CursorPath(), -1);
 }

@@ -1,7 +1,10 @@
-// Renders glyphs of a TrueType font into a bitmap font file ("fnt0", version 1): header, glyph records,
-// kerning pairs from the font, then the glyph page as a 32-bit TGA (white, coverage in alpha).
-//
-//   fontgen FONT.ttf PIXEL_HEIGHT OUT.fnt
+// Renders glyphs of a TrueType font into our bitmap fonts, the glyph page being a 32-bit TGA (white,
+// coverage in alpha):
+//   fontgen FONT.ttf PIXEL_HEIGHT OUT.fnt          binary "fnt0" version 1: header, glyph records,
+//                                                  kerning pairs, then the page
+//   fontgen --text FONT.ttf PIXEL_HEIGHT OUT_BASE  text description OUT_BASE.fnt ("common", "char" and
+//                                                  "kerning" lines of the BMFont text form) and the page
+//                                                  OUT_BASE.tga; one-byte characters only
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -26,11 +29,13 @@ struct Kerning {
   int32_t amount;
 };
 
-// Printable ASCII, the Latin-1 letters and signs, and the Russian alphabet with Ё/ё.
-std::vector<uint16_t> Characters() {
+// Printable ASCII, the Latin-1 letters and signs, and (not in the text form, whose characters are bytes)
+// the Russian alphabet with Ё/ё.
+std::vector<uint16_t> Characters(bool oneByte) {
   std::vector<uint16_t> codes;
   for (uint16_t c = 0x20; c <= 0x7E; ++c) codes.push_back(c);
   for (uint16_t c = 0xA0; c <= 0xFF; ++c) codes.push_back(c);
+  if (oneByte) return codes;
   codes.push_back(0x401);
   for (uint16_t c = 0x410; c <= 0x44F; ++c) codes.push_back(c);
   codes.push_back(0x451);
@@ -68,24 +73,68 @@ int Pack(std::vector<Glyph> &glyphs, int pageWidth, int pageHeight) {
   return y + shelf + 1 <= pageHeight ? y + shelf + 1 : -1;
 }
 
+void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
+  FILE *file = std::fopen(path.c_str(), "wb");
+  if (!file) Fail("cannot write " + path);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fclose(file) != 0 || !written) Fail("cannot write " + path);
+}
+
+// The text form's reader takes a margin of 7 pixels off every glyph top and 6 off the base: both are
+// written with them.
+constexpr int kTextTopMargin = 7;
+constexpr int kTextBaseMargin = 6;
+
+std::string TextDescription(const std::string &face, int pixelHeight, int lineHeight, int ascender, int pageWidth,
+                            int pageHeight, const std::string &pageFile, const std::vector<Glyph> &glyphs,
+                            const std::vector<Kerning> &kerning) {
+  std::string text;
+  char line[256];
+  std::snprintf(line, sizeof line, "info face=\"%s\" size=%d bold=0 italic=0 unicode=1 padding=0,0,0,0\n",
+                face.c_str(), pixelHeight);
+  text += line;
+  std::snprintf(line, sizeof line, "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0\n", lineHeight,
+                ascender + kTextBaseMargin, pageWidth, pageHeight);
+  text += line;
+  std::snprintf(line, sizeof line, "page id=0 file=\"%s\"\n", pageFile.c_str());
+  text += line;
+  std::snprintf(line, sizeof line, "chars count=%zu\n", glyphs.size());
+  text += line;
+  for (const Glyph &g : glyphs) {
+    std::snprintf(line, sizeof line,
+                  "char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0 chnl=15\n",
+                  g.code, g.x, g.y, g.width, g.height, g.xOffset, g.yOffset + kTextTopMargin, g.advance);
+    text += line;
+  }
+  std::snprintf(line, sizeof line, "kernings count=%zu\n", kerning.size());
+  text += line;
+  for (const Kerning &k : kerning) {
+    std::snprintf(line, sizeof line, "kerning first=%d second=%d amount=%d\n", k.first, k.second, k.amount);
+    text += line;
+  }
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 4) Fail("usage: fontgen FONT.ttf PIXEL_HEIGHT OUT.fnt");
-  const int pixelHeight = std::atoi(argv[2]);
-  if (pixelHeight < 4 || pixelHeight > 256) Fail(std::string("pixel height out of range: ") + argv[2]);
+  const bool textForm = argc == 5 && std::strcmp(argv[1], "--text") == 0;
+  if (argc != 4 && !textForm) Fail("usage: fontgen [--text] FONT.ttf PIXEL_HEIGHT OUT");
+  char **args = textForm ? argv + 1 : argv;
+  const int pixelHeight = std::atoi(args[2]);
+  if (pixelHeight < 4 || pixelHeight > 256) Fail(std::string("pixel height out of range: ") + args[2]);
 
   FT_Library library;
   if (FT_Init_FreeType(&library)) Fail("FreeType did not start");
   FT_Face face;
-  if (FT_New_Face(library, argv[1], 0, &face)) Fail(std::string("cannot open font ") + argv[1]);
+  if (FT_New_Face(library, args[1], 0, &face)) Fail(std::string("cannot open font ") + args[1]);
   if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight))) Fail("cannot set the pixel size");
 
   const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
   const int lineHeight = static_cast<int>(face->size->metrics.height >> 6);
 
   std::vector<Glyph> glyphs;
-  for (uint16_t code : Characters()) {
+  for (uint16_t code : Characters(textForm)) {
     const FT_UInt index = FT_Get_Char_Index(face, code);
     if (index == 0) continue;
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) {
@@ -149,29 +198,35 @@ int main(int argc, char **argv) {
     image.insert(image.end(), {255, 255, 255, a});
   }
 
-  std::vector<uint8_t> out = {'f', 'n', 't', '0', '1', 0, 0, 0};
-  Put32(out, lineHeight);
-  Put32(out, pageWidth);
-  Put32(out, pageHeight);
-  Put32(out, static_cast<int32_t>(image.size()));
-  Put32(out, static_cast<int32_t>(glyphs.size()));
-  Put32(out, static_cast<int32_t>(kerning.size()));
-  for (const Glyph &g : glyphs) {
-    Put16(out, g.code);
-    Put16(out, 0);
-    for (int32_t v : {g.xOffset, g.yOffset, g.x, g.y, g.width, g.height, g.advance}) Put32(out, v);
+  if (textForm) {
+    const std::string outBase = args[3];
+    const std::string pageFile = outBase.substr(outBase.find_last_of('/') + 1) + ".tga";
+    const std::string description = TextDescription(face->family_name ? face->family_name : "", pixelHeight,
+                                                    lineHeight, ascender, pageWidth, pageHeight, pageFile, glyphs,
+                                                    kerning);
+    WriteFile(outBase + ".tga", image);
+    WriteFile(outBase + ".fnt", std::vector<uint8_t>(description.begin(), description.end()));
+  } else {
+    std::vector<uint8_t> out = {'f', 'n', 't', '0', '1', 0, 0, 0};
+    Put32(out, lineHeight);
+    Put32(out, pageWidth);
+    Put32(out, pageHeight);
+    Put32(out, static_cast<int32_t>(image.size()));
+    Put32(out, static_cast<int32_t>(glyphs.size()));
+    Put32(out, static_cast<int32_t>(kerning.size()));
+    for (const Glyph &g : glyphs) {
+      Put16(out, g.code);
+      Put16(out, 0);
+      for (int32_t v : {g.xOffset, g.yOffset, g.x, g.y, g.width, g.height, g.advance}) Put32(out, v);
+    }
+    for (const Kerning &k : kerning) {
+      Put16(out, k.first);
+      Put16(out, k.second);
+      Put32(out, k.amount);
+    }
+    out.insert(out.end(), image.begin(), image.end());
+    WriteFile(args[3], out);
   }
-  for (const Kerning &k : kerning) {
-    Put16(out, k.first);
-    Put16(out, k.second);
-    Put32(out, k.amount);
-  }
-  out.insert(out.end(), image.begin(), image.end());
-
-  FILE *file = std::fopen(argv[3], "wb");
-  if (!file) Fail(std::string("cannot write ") + argv[3]);
-  const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-  if (std::fclose(file) != 0 || !written) Fail(std::string("cannot write ") + argv[3]);
   FT_Done_Face(face);
   FT_Done_FreeType(library);
   return 0;

@@ -32,6 +32,12 @@ public:
   virtual bool IsVisible() const = 0;
   virtual void Hide() = 0;
   virtual void SetFilterVisible(bool visible) = 0;
+  // The panel: the entry on a line of this node's list (line 0 is the node's own line), with its
+  // component (-1 for a branch or a vector's own line) and full name; null when the line is not there.
+  virtual CNode *NodeAtLine(int line, const std::string &fullName, int &component, std::string &entryName) = 0;
+  // Draws the node's lines, its own on `line`, skipping those too far from the cursor line.
+  virtual void Draw(CPanelText &font, const PanelStyle &style, int line, int depth, const std::string &name,
+                    int cursorLine, bool showDetails) const = 0;
 
   const std::string &Name() const { return m_Name; }
   bool HasCursor() const { return m_Cursor; }
@@ -59,6 +65,9 @@ public:
   bool IsVisible() const override { return !m_Description.hidden && m_FilterVisible; }
   void Hide() override { m_Description.hidden = true; }
   void SetFilterVisible(bool visible) override { m_FilterVisible = visible; }
+  CNode *NodeAtLine(int line, const std::string &fullName, int &component, std::string &entryName) override;
+  void Draw(CPanelText &font, const PanelStyle &style, int line, int depth, const std::string &name, int cursorLine,
+            bool showDetails) const override;
   bool IsFilterVisible() const { return m_FilterVisible; }
 
   ParameterDescription &Description() { return m_Description; }
@@ -102,6 +111,21 @@ public:
   bool IsVisible() const override;
   void Hide() override;
   void SetFilterVisible(bool visible) override;
+  CNode *NodeAtLine(int line, const std::string &fullName, int &component, std::string &entryName) override;
+  void Draw(CPanelText &font, const PanelStyle &style, int line, int depth, const std::string &name, int cursorLine,
+            bool showDetails) const override;
+
+  // The panel line of the entry that parts[first..] name below this branch: 0 when a name is not found,
+  // the lowest int when the entry is not visible.
+  int LineOf(const std::vector<std::string> &parts, std::size_t first, int component) const;
+  // Shows the parameters that the filter words (from `first` on) match; see CVisibleFilter::ApplyFilter.
+  void ApplyFilter(const std::vector<std::string> &words, std::size_t first);
+  // Clears the filter-open flag here and at every depth below.
+  void ClearFilterOpen() { CloseFilterBelow(); }
+  // Every branch below (not this one) and every parameter below.
+  void ExpandAllBelow(bool expanded);
+  // Clears the cursor flag of this branch and everything below.
+  void ClearCursorBelow();
 
   bool IsRoot() const { return m_IsRoot; }
   bool IsFilterOpen() const { return m_FilterOpen; }

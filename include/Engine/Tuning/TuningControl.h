@@ -20,6 +20,8 @@ public:
   class CLeaf;
   class CStructLoader;
   class CVisibleFilter;
+  struct PanelStyle;
+  class CPanelText;
 
   // Told about every change made on the tuning panel, before the bindings run.
   class CChangeHandler {
@@ -98,7 +100,24 @@ public:
   // False when the new file could not be written completely; the file under the name is then untouched.
   bool Save(const std::string &fileName);
 
+  // The on-screen panel.
+  // Moves the cursor by delta lines, limited to the list, and takes the entry on that line.
+  void MoveCursor(int delta);
+  // Opens the branches on the way to the entry and puts the cursor on it.
+  void SelectPath(const std::vector<std::string> &parts, int component);
+  // Sets the expanded flag of every branch but the root, and of every parameter.
+  void ExpandAll(bool expanded);
+  // One key press (a virtual-key code); Ctrl and Shift are read from the key state.
+  void HandleKey(int virtualKey);
+  // The cursor's name and the filter above the list.
+  void DrawHeader(CPanelText &font, const PanelStyle &style);
+  // The whole list, from the root.
+  void Draw(CPanelText &font, const PanelStyle &style);
+  // The style from the "Tuning." parameters; scale is the application's font scale.
+  PanelStyle ReadPanelStyle(float fontScale);
+
   // Panel state.
+  CNode *CursorNode() const { return m_CursorNode; }
   const std::string &CursorName() const { return m_CursorName; }
   void SetCursorName(const std::string &name) { m_CursorName = name; }
   int CursorComponent() const { return m_CursorComponent; }
@@ -189,3 +208,4 @@ public:
 #include "Engine/Tuning/Node.h"
 #include "Engine/Tuning/StructLoader.h"
 #include "Engine/Tuning/VisibleFilter.h"
+#include "Engine/Tuning/TuningPanel.h"
