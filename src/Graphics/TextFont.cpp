@@ -63,7 +63,8 @@ bool TextFont::Reserve(unsigned int quads) {
   if (quads <= maxQuads && vertexBuffer && indexBuffer) return true;
   // 16-bit indices reach 16,384 quads.
   constexpr unsigned int limit = 65536 / 4;
-  const unsigned int wanted = std::min(std::max(quads, 2 * maxQuads), limit);
+  // Grown only for longer text; after a Release the buffers are made again at their size.
+  const unsigned int wanted = quads <= maxQuads ? maxQuads : std::min(std::max(quads, 2 * maxQuads), limit);
   const unsigned int oldQuads = maxQuads, oldVertices = maxVertices, oldIndices = maxIndices;
   maxQuads = wanted;
   maxVertices = wanted * 4;

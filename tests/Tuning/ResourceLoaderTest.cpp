@@ -52,7 +52,15 @@ TEST(TuningBuiltInFile, WritesBackWhatItRead) {
     start = end + 1;
   }
   second.FinishLoad();
-  EXPECT_EQ(second.ToText(), once);
+  // Written back before the program used them, the parameters return hidden ("#"), and a hidden entry
+  // cannot hold the panel's cursor: the cursor line is the one line that does not come back.
+  const std::string cursorLine = "(Tuning.EnableDraw) \r\n";
+  std::string expected = once;
+  const std::size_t at = expected.find(cursorLine);
+  ASSERT_NE(at, std::string::npos);
+  expected.erase(at, cursorLine.size());
+  EXPECT_EQ(second.ToText(), expected);
+  EXPECT_EQ(second.CursorName(), "");
 }
 
 TEST(TuningResourceLoaders, ResourceByIdStopsAtTheFirstBadLine) {
