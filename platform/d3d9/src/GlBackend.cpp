@@ -1,16 +1,23 @@
-// The OpenGL back end: surfaces live as GL textures in a context of a hidden SDL2 window.
-// Textures hold Direct3D's rows in order (row 0 at GL row 0), so rectangles, scissors and
-// read-backs need no flipping; only the blit to the window turns the image upright.
+// The OpenGL back end: surfaces live as GL textures (a texture's levels and faces in one GL
+// texture), buffers as GL buffers, in a context of a hidden SDL2 window. Textures hold Direct3D's
+// rows in order (row 0 at GL row 0), so rectangles, scissors and read-backs need no flipping; only
+// the blit to the window turns the image upright.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
 
 #include "Formats.h"
+#include "GlDrawPrograms.h"
+#include "GlRenderStates.h"
+#include "GlVertexInput.h"
 #include "PixelOps.h"
 #include "RenderBackend.h"
 
@@ -27,34 +34,102 @@ RECT Intersect(const RECT &a, const RECT &b) {
 
 bool Empty(const RECT &r) { return r.right <= r.left || r.bottom <= r.top; }
 
-// One surface's GL side. The side that was written last is the one that holds the truth.
+// One surface's GL side: a GL texture of its own, or a level (and face) of its texture's. The
+// side that was written last is the one that holds the truth.
 struct GlSurface {
   GLuint texture = 0;
+  GLenum target = GL_TEXTURE_2D;  // GL_TEXTURE_2D or a cube face
+  GLint level = 0;
   bool depth = false;
   bool memoryNewer = true;  // the front end's memory was written (lock, copy) since the last upload
   bool gpuNewer = false;    // GL drew or cleared since the memory was last brought up to date
 };
+
+// A texture resource's GL texture with all its levels (and faces).
+struct GlTexture {
+  GLuint id = 0;
+  GLenum target = GL_TEXTURE_2D;
+  std::vector<GlSurface *> surfaces;  // face-major, as the resource keeps them
+};
+
+// A vertex or index buffer's GL buffer, uploaded whole at the first draw after a change.
+struct GlBuffer {
+  GLuint id = 0;
+  bool dirty = true;
+};
+
+// The copy of a swap chain's back buffer that the display showed at its last Present.
+struct GlFrontImage {
+  GLuint texture = 0;
+  UINT width = 0, height = 0;
+  bool pending = false;  // not yet read into the chain's front image
+};
+
+GLenum CubeFace(UINT face) { return GL_TEXTURE_CUBE_MAP_POSITIVE_X + face; }
+
+// GL's form of a declaration type: components, type, normalized.
+struct GlAttribFormat {
+  GLint size;
+  GLenum type;
+  GLboolean normalized;
+};
+bool AttribFormat(BYTE declType, GlAttribFormat &f) {
+  switch (declType) {
+    case D3DDECLTYPE_FLOAT1: f = {1, GL_FLOAT, GL_FALSE}; return true;
+    case D3DDECLTYPE_FLOAT2: f = {2, GL_FLOAT, GL_FALSE}; return true;
+    case D3DDECLTYPE_FLOAT3: f = {3, GL_FLOAT, GL_FALSE}; return true;
+    case D3DDECLTYPE_FLOAT4: f = {4, GL_FLOAT, GL_FALSE}; return true;
+    case D3DDECLTYPE_D3DCOLOR: f = {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE}; return true;
+    case D3DDECLTYPE_UBYTE4: f = {4, GL_UNSIGNED_BYTE, GL_FALSE}; return true;
+    case D3DDECLTYPE_UBYTE4N: f = {4, GL_UNSIGNED_BYTE, GL_TRUE}; return true;
+    case D3DDECLTYPE_SHORT2: f = {2, GL_SHORT, GL_FALSE}; return true;
+    case D3DDECLTYPE_SHORT4: f = {4, GL_SHORT, GL_FALSE}; return true;
+    case D3DDECLTYPE_SHORT2N: f = {2, GL_SHORT, GL_TRUE}; return true;
+    case D3DDECLTYPE_SHORT4N: f = {4, GL_SHORT, GL_TRUE}; return true;
+    case D3DDECLTYPE_USHORT2N: f = {2, GL_UNSIGNED_SHORT, GL_TRUE}; return true;
+    case D3DDECLTYPE_USHORT4N: f = {4, GL_UNSIGNED_SHORT, GL_TRUE}; return true;
+    case D3DDECLTYPE_UDEC3: f = {4, GL_UNSIGNED_INT_2_10_10_10_REV, GL_FALSE}; return true;
+    case D3DDECLTYPE_DEC3N: f = {4, GL_INT_2_10_10_10_REV, GL_TRUE}; return true;
+    case D3DDECLTYPE_FLOAT16_2: f = {2, GL_HALF_FLOAT, GL_FALSE}; return true;
+    case D3DDECLTYPE_FLOAT16_4: f = {4, GL_HALF_FLOAT, GL_FALSE}; return true;
+    default: return false;
+  }
+}
 
 class CGlBackend final : public IRenderBackend {
  public:
   CGlBackend(SDL_Window *window, SDL_GLContext context) : m_window(window), m_context(context) {
     glGenFramebuffers(1, &m_drawFbo);
     glGenFramebuffers(1, &m_readFbo);
+    glGenFramebuffers(1, &m_targetFbo);
+    glGenVertexArrays(1, &m_vao);
+    glGenBuffers(1, &m_userVertices);
+    glGenBuffers(1, &m_userIndices);
+    for (CGlSampler &sampler : m_samplers) sampler.Create();
     // Direct3D's clip space as it is: y up with row 0 at the top, depth from 0 to w.
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    // Flat shading takes the first vertex's colour, as Direct3D does.
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    m_programs = std::make_unique<CGlDrawPrograms>();
   }
 
   ~CGlBackend() override {
     MakeCurrent();
     for (auto &[owner, surfaces] : m_owned)
       for (GlSurface *s : surfaces) Free(s);
+    for (auto &[owner, texture] : m_textures) FreeTexture(texture);
+    for (auto &[owner, buffer] : m_buffers) glDeleteBuffers(1, &buffer.id);
+    for (auto &[id, front] : m_fronts) glDeleteTextures(1, &front.texture);
+    m_programs.reset();
+    for (CGlSampler &sampler : m_samplers) sampler.Destroy();
     glDeleteFramebuffers(1, &m_drawFbo);
     glDeleteFramebuffers(1, &m_readFbo);
-    if (m_program) {
-      glDeleteProgram(m_program);
-      glDeleteVertexArrays(1, &m_vao);
-      glDeleteBuffers(1, &m_vbo);
-    }
+    glDeleteFramebuffers(1, &m_targetFbo);
+    glDeleteVertexArrays(1, &m_vao);
+    glDeleteBuffers(1, &m_userVertices);
+    glDeleteBuffers(1, &m_userIndices);
     SDL_GL_DeleteContext(m_context);
     SDL_DestroyWindow(m_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -65,11 +140,17 @@ class CGlBackend final : public IRenderBackend {
   void StateSent(StateKind kind, DWORD index) override {
     ++m_stats.stateSends[static_cast<int>(kind)];
     if (kind == StateKind::Render && index < m_stats.renderStateSends.size()) ++m_stats.renderStateSends[index];
+    if (kind == StateKind::VertexShaderConstant) m_programs->ConstantsChanged(false);
+    if (kind == StateKind::PixelShaderConstant) m_programs->ConstantsChanged(true);
   }
   void ResourceCreated(CResourceBase &) override { ++m_stats.resourcesCreated; }
 
   void ResourceUpdated(CResourceBase &resource, UINT face, UINT level) override {
     ++m_stats.uploads;
+    if (resource.Type() == D3DRTYPE_VERTEXBUFFER || resource.Type() == D3DRTYPE_INDEXBUFFER) {
+      if (auto *b = static_cast<GlBuffer *>(resource.backendData)) b->dirty = true;
+      return;
+    }
     CSurface9 *surface = SurfaceOfUpdate(resource, face, level);
     if (surface && surface->backendData) {
       GlSurface &g = *static_cast<GlSurface *>(surface->backendData);
@@ -86,17 +167,26 @@ class CGlBackend final : public IRenderBackend {
   // Called as the resource dies: only its address is used (its derived parts are gone already).
   void ResourceDestroyed(CResourceBase &resource) override {
     ++m_stats.resourcesDestroyed;
-    auto it = m_owned.find(&resource);
-    if (it == m_owned.end()) return;
     MakeCurrent();
-    for (GlSurface *s : it->second) Free(s);
-    m_owned.erase(it);
+    if (auto it = m_owned.find(&resource); it != m_owned.end()) {
+      for (GlSurface *s : it->second) Free(s);
+      m_owned.erase(it);
+    }
+    if (auto it = m_textures.find(&resource); it != m_textures.end()) {
+      FreeTexture(it->second);
+      m_textures.erase(it);
+    }
+    if (auto it = m_buffers.find(&resource); it != m_buffers.end()) {
+      glDeleteBuffers(1, &it->second.id);
+      m_buffers.erase(it);
+    }
   }
 
   void Clear(const DeviceState &state, DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z,
              DWORD stencil) override {
     ++m_stats.clears;
     MakeCurrent();
+    m_states.Invalidate();
     const D3DVIEWPORT9 &vp = state.viewport;
     RECT area = {static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
                  static_cast<LONG>(vp.Y + vp.Height)};
@@ -120,7 +210,7 @@ class CGlBackend final : public IRenderBackend {
     m_stats.primitives += draw.primitiveCount;
     m_stats.vertices += draw.vertexCount;
     MakeCurrent();
-    DrawPretransformed(state, draw);
+    DrawPrimitives(state, draw);
   }
 
   void Present(CSwapChain9 &chain, const RECT *, const RECT *) override {
@@ -128,6 +218,7 @@ class CGlBackend final : public IRenderBackend {
     if (m_stats.presentsPerSwapChain.size() <= chain.Id()) m_stats.presentsPerSwapChain.resize(chain.Id() + 1);
     ++m_stats.presentsPerSwapChain[chain.Id()];
     MakeCurrent();
+    m_states.Invalidate();
     CSurface9 &back = *chain.BackBuffer(0);
     GlSurface *g = Resident(back);
     if (!g) return;
@@ -141,23 +232,29 @@ class CGlBackend final : public IRenderBackend {
     glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);  // upright for the window
     SDL_GL_SwapWindow(m_window);
 
-    // What the display now shows: the back buffer at the top-left of the front image, opaque.
+    // What the display now shows, kept on the GPU until GetFrontBufferData asks for it.
     const UINT width = std::min(back.Width(), chain.FrontWidth());
     const UINT height = std::min(back.Height(), chain.FrontHeight());
     if (width == 0 || height == 0) return;
-    std::vector<D3DCOLOR> pixels = ReadColors(*g, RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)});
-    std::vector<BYTE> &front = chain.FrontImage();
-    for (UINT y = 0; y < height; ++y)
-      for (UINT x = 0; x < width; ++x) {
-        const D3DCOLOR c = pixels[static_cast<size_t>(y) * width + x] | 0xFF000000u;
-        std::memcpy(front.data() + (static_cast<size_t>(y) * chain.FrontWidth() + x) * 4, &c, 4);
-      }
+    GlFrontImage &front = m_fronts[chain.Id()];
+    if (front.width != width || front.height != height) {
+      if (front.texture) glDeleteTextures(1, &front.texture);
+      glGenTextures(1, &front.texture);
+      glBindTexture(GL_TEXTURE_2D, front.texture);
+      glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+      front.width = width, front.height = height;
+    }
+    glCopyImageSubData(g->texture, g->target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP, g->level, 0, 0,
+                       g->target == GL_TEXTURE_2D ? 0 : static_cast<GLint>(g->target - CubeFace(0)), front.texture,
+                       GL_TEXTURE_2D, 0, 0, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 1);
+    front.pending = true;
   }
 
   void StretchRect(CSurface9 &source, const RECT &sourceRect, CSurface9 &dest, const RECT &destRect,
                    D3DTEXTUREFILTERTYPE filter) override {
     ++m_stats.stretchRects;
     MakeCurrent();
+    m_states.Invalidate();
     GlSurface *src = Resident(source);
     GlSurface *dst = src ? Resident(dest) : nullptr;
     if (!src || !dst || src->depth != dst->depth) {
@@ -180,6 +277,7 @@ class CGlBackend final : public IRenderBackend {
   void ColorFill(CSurface9 &surface, const RECT &rect, D3DCOLOR color) override {
     ++m_stats.colorFills;
     MakeCurrent();
+    m_states.Invalidate();
     FillColor(surface, {rect}, color);
   }
 
@@ -196,6 +294,22 @@ class CGlBackend final : public IRenderBackend {
 
   void ReadFrontBuffer(CSwapChain9 &chain, CSurface9 &dest) override {
     ++m_stats.readbacks;
+    MakeCurrent();
+    // The back buffer at the top-left of the front image, opaque.
+    if (auto it = m_fronts.find(chain.Id()); it != m_fronts.end() && it->second.pending) {
+      GlFrontImage &f = it->second;
+      GlSurface view;
+      view.texture = f.texture;
+      const std::vector<D3DCOLOR> pixels =
+          ReadColors(view, RECT{0, 0, static_cast<LONG>(f.width), static_cast<LONG>(f.height)});
+      std::vector<BYTE> &front = chain.FrontImage();
+      for (UINT y = 0; y < f.height; ++y)
+        for (UINT x = 0; x < f.width; ++x) {
+          const D3DCOLOR c = pixels[static_cast<size_t>(y) * f.width + x] | 0xFF000000u;
+          std::memcpy(front.data() + (static_cast<size_t>(y) * chain.FrontWidth() + x) * 4, &c, 4);
+        }
+      f.pending = false;
+    }
     const std::vector<BYTE> &front = chain.FrontImage();
     for (UINT y = 0; y < chain.FrontHeight(); ++y)
       std::memcpy(dest.Bits() + static_cast<size_t>(y) * dest.Pitch(),
@@ -232,32 +346,92 @@ class CGlBackend final : public IRenderBackend {
     }
   }
 
+  static bool IsDepthFormat(const CSurface9 &surface) {
+    return surface.IsDepthStencil() || GetFormatInfo(surface.Format()).depth;
+  }
+  static bool HasGlForm(const CSurface9 &surface) {
+    return surface.Width() > 0 && surface.Height() > 0 && (IsDepthFormat(surface) || HasColorAccess(surface.Format()));
+  }
+
   // The surface's GL texture, made (and filled from memory) on first use; null for formats the
   // GL side does not hold (those stay in memory and are handled as the null back end does).
   GlSurface *Resident(CSurface9 &surface) {
     auto *g = static_cast<GlSurface *>(surface.backendData);
     if (!g) {
-      const bool depth = surface.IsDepthStencil() || GetFormatInfo(surface.Format()).depth;
-      if (!depth && !HasColorAccess(surface.Format())) return nullptr;
-      if (surface.Width() == 0 || surface.Height() == 0) return nullptr;
-      g = new GlSurface;
-      g->depth = depth;
-      glGenTextures(1, &g->texture);
-      glBindTexture(GL_TEXTURE_2D, g->texture);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-      const auto w = static_cast<GLsizei>(surface.Width()), h = static_cast<GLsizei>(surface.Height());
-      glTexStorage2D(GL_TEXTURE_2D, 1, depth ? GL_DEPTH24_STENCIL8 : GL_RGBA8, w, h);
-      surface.backendData = g;
+      if (!HasGlForm(surface)) return nullptr;
       CResourceBase *owner = surface.UpdateTarget();
-      m_owned[owner ? owner : &surface].push_back(g);
+      if (owner && owner != &surface &&
+          (owner->Type() == D3DRTYPE_TEXTURE || owner->Type() == D3DRTYPE_CUBETEXTURE)) {
+        if (!MakeTexture(*owner)) return nullptr;
+        g = static_cast<GlSurface *>(surface.backendData);
+        if (!g) return nullptr;
+      } else {
+        g = new GlSurface;
+        g->depth = IsDepthFormat(surface);
+        glGenTextures(1, &g->texture);
+        glBindTexture(GL_TEXTURE_2D, g->texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        const auto w = static_cast<GLsizei>(surface.Width()), h = static_cast<GLsizei>(surface.Height());
+        glTexStorage2D(GL_TEXTURE_2D, 1, g->depth ? GL_DEPTH24_STENCIL8 : GL_RGBA8, w, h);
+        surface.backendData = g;
+        m_owned[owner ? owner : &surface].push_back(g);
+      }
     }
     if (g->memoryNewer) {
       if (!g->depth) Upload(surface, *g);
       g->memoryNewer = false;
     }
     return g;
+  }
+
+  // One GL texture for every level and face of a texture resource; false when its format has no GL form.
+  bool MakeTexture(CResourceBase &resource) {
+    if (m_textures.count(&resource)) return true;
+    const bool cube = resource.Type() == D3DRTYPE_CUBETEXTURE;
+    CTextureLevels &levels = cube ? static_cast<CTextureLevels &>(static_cast<CCubeTexture9 &>(resource))
+                                  : static_cast<CTextureLevels &>(static_cast<CTexture9 &>(resource));
+    CSurface9 *top = levels.Level(0, 0);
+    if (!top || !HasGlForm(*top) || levels.LevelCount() == 0) return false;
+    GlTexture t;
+    t.target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    const bool depth = IsDepthFormat(*top);
+    glGenTextures(1, &t.id);
+    glBindTexture(t.target, t.id);
+    glTexParameteri(t.target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.LevelCount() - 1));
+    glTexStorage2D(t.target, static_cast<GLsizei>(levels.LevelCount()), depth ? GL_DEPTH24_STENCIL8 : GL_RGBA8,
+                   static_cast<GLsizei>(top->Width()), static_cast<GLsizei>(top->Height()));
+    const UINT faces = cube ? 6 : 1;
+    for (UINT face = 0; face < faces; ++face)
+      for (UINT level = 0; level < levels.LevelCount(); ++level) {
+        CSurface9 *surface = levels.Level(face, level);
+        auto *g = new GlSurface;
+        g->texture = t.id;
+        g->target = cube ? CubeFace(face) : GL_TEXTURE_2D;
+        g->level = static_cast<GLint>(level);
+        g->depth = depth;
+        surface->backendData = g;
+        t.surfaces.push_back(g);
+      }
+    m_textures.emplace(&resource, std::move(t));
+    return true;
+  }
+
+  // A bound texture ready to sample: every level's memory uploaded where it is newer.
+  GlTexture *SampledTexture(IDirect3DBaseTexture9 *bound) {
+    CResourceBase *resource = ResourceOf(bound);
+    CTextureLevels *levels = TextureLevelsOf(bound);
+    if (!resource || !levels || !MakeTexture(*resource)) return nullptr;
+    GlTexture &t = m_textures[resource];
+    const UINT faces = t.target == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+    for (UINT face = 0; face < faces; ++face)
+      for (UINT level = 0; level < levels->LevelCount(); ++level) {
+        CSurface9 *surface = levels->Level(face, level);
+        auto *g = static_cast<GlSurface *>(surface->backendData);
+        if (g && g->memoryNewer) Resident(*surface);
+      }
+    return &t;
   }
 
   void Upload(const CSurface9 &surface, const GlSurface &g) {
@@ -268,9 +442,9 @@ class CGlBackend final : public IRenderBackend {
       const BYTE *row = surface.Bits() + static_cast<size_t>(y) * surface.Pitch();
       for (UINT x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = ReadPixel(row + x * bpp, surface.Format());
     }
-    glBindTexture(GL_TEXTURE_2D, g.texture);
+    glBindTexture(g.target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP, g.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA,
+    glTexSubImage2D(g.target, g.level, 0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA,
                     GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
   }
 
@@ -327,8 +501,8 @@ class CGlBackend final : public IRenderBackend {
   }
 
   static void Attach(GLenum target, const GlSurface &g) {
-    glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.depth ? 0 : g.texture, 0);
-    glFramebufferTexture2D(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, g.depth ? g.texture : 0, 0);
+    glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, g.target, g.depth ? 0 : g.texture, g.level);
+    glFramebufferTexture2D(target, GL_DEPTH_STENCIL_ATTACHMENT, g.target, g.depth ? g.texture : 0, g.level);
   }
 
   static void Scissor(const RECT &r) {
@@ -382,299 +556,222 @@ class CGlBackend final : public IRenderBackend {
     GpuWritten(*g);
   }
 
-  // Pre-transformed vertices (XYZRHW, diffuse, one texture coordinate set) through texture stage 0.
-  // Other layouts and shaders are not drawn yet.
-  void DrawPretransformed(const DeviceState &state, const DrawCall &draw) {
-    const DWORD fvf = state.fvf;
-    if (state.vertexShader || state.pixelShader || (fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW) return;
-    if (draw.type != D3DPT_TRIANGLELIST && draw.type != D3DPT_TRIANGLESTRIP && draw.type != D3DPT_TRIANGLEFAN) return;
-    CSurface9 *targetSurface = state.renderTargets[0].get();
-    GlSurface *target = targetSurface ? Resident(*targetSurface) : nullptr;
-    if (!target || target->depth) return;
+  // Binds the device's render targets and depth surface to the drawing framebuffer (re-attached
+  // only when they changed); false when there is nothing to draw into.
+  bool BindTargets(const DeviceState &state, GlTargetInfo &info, std::array<GlSurface *, kMaxRenderTargets + 1> &written) {
+    std::array<GlSurface *, kMaxRenderTargets + 1> attach{};
+    for (UINT i = 0; i < kMaxRenderTargets; ++i)
+      if (CSurface9 *t = state.renderTargets[i].get()) {
+        GlSurface *g = Resident(*t);
+        if (g && !g->depth) attach[i] = g;
+      }
+    if (!attach[0]) return false;
+    if (CSurface9 *d = state.depthStencil.get()) {
+      GlSurface *g = Resident(*d);
+      if (g && g->depth) attach[kMaxRenderTargets] = g;
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_targetFbo);
+    if (attach != m_attached) {
+      GLenum buffers[kMaxRenderTargets];
+      for (UINT i = 0; i < kMaxRenderTargets; ++i) {
+        GlSurface *g = attach[i];
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, g ? g->target : GL_TEXTURE_2D,
+                               g ? g->texture : 0, g ? g->level : 0);
+        buffers[i] = g ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+      }
+      GlSurface *d = attach[kMaxRenderTargets];
+      glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, d ? d->target : GL_TEXTURE_2D,
+                             d ? d->texture : 0, d ? d->level : 0);
+      glDrawBuffers(kMaxRenderTargets, buffers);
+      m_attached = attach;
+    }
+    info.depth = info.stencil = attach[kMaxRenderTargets] != nullptr;
+    written = attach;
+    return true;
+  }
 
-    // Where the vertices and indices are.
-    const BYTE *vertices = nullptr;
-    UINT stride = 0, vertexBytes = 0;
+  GlBuffer &BufferOf(CResourceBase &resource, const BYTE *bytes, UINT size) {
+    auto *b = static_cast<GlBuffer *>(resource.backendData);
+    if (!b) {
+      b = &m_buffers[&resource];
+      glGenBuffers(1, &b->id);
+      resource.backendData = b;
+    }
+    if (b->dirty) {
+      glBindBuffer(GL_ARRAY_BUFFER, b->id);
+      glBufferData(GL_ARRAY_BUFFER, size, bytes,
+                   (resource.Usage() & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+      b->dirty = false;
+    }
+    return *b;
+  }
+
+  // Textures and samplers of every stage the program may read.
+  void BindTextures(const DeviceState &state) {
+    for (UINT slot = 0; slot < kSamplerSlots; ++slot) {
+      if (slot == kPixelSamplers) continue;  // the displacement map is not sampled
+      const UINT unit = slot < kPixelSamplers ? slot : slot - 1;
+      IDirect3DBaseTexture9 *bound = state.textures[slot];
+      GlTexture *t = bound ? SampledTexture(bound) : nullptr;
+      const GLuint id = t ? t->id : 0;
+      const GLenum target = t ? t->target : GL_TEXTURE_2D;
+      if (m_unitTexture[unit] != id || m_unitTarget[unit] != target) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        if (m_unitTexture[unit] && m_unitTarget[unit] != target) glBindTexture(m_unitTarget[unit], 0);
+        glBindTexture(target, id);
+        m_unitTexture[unit] = id;
+        m_unitTarget[unit] = target;
+      }
+      if (t) {
+        m_samplers[unit].Apply(state.samplerStates[slot], bound->GetLOD());
+        if (m_unitSampler[unit] != m_samplers[unit].Id()) {
+          glBindSampler(unit, m_samplers[unit].Id());
+          m_unitSampler[unit] = m_samplers[unit].Id();
+        }
+      }
+    }
+  }
+
+  // Every draw: the layout of its vertices, its program, targets, states, textures and inputs.
+  void DrawPrimitives(const DeviceState &state, const DrawCall &draw) {
+    const std::vector<D3DVERTEXELEMENT9> layout = CurrentVertexLayout(state);
+    bool pretransformed = false;
+    for (const D3DVERTEXELEMENT9 &e : layout)
+      if (e.Usage == D3DDECLUSAGE_POSITIONT) pretransformed = !state.vertexShader;
+    GlTargetInfo info;
+    std::array<GlSurface *, kMaxRenderTargets + 1> written{};
+    if (!BindTargets(state, info, written)) return;
+    const GlLinkedProgram *program = m_programs->Select(state, layout, draw.type);
+    if (!program) return;
+
+    const D3DVIEWPORT9 &vp = state.viewport;
+    glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
+               static_cast<GLsizei>(vp.Height));
+    glDepthRangef(vp.MinZ, vp.MaxZ);
+    m_states.Apply(state, info, pretransformed);
+    BindTextures(state);
+    if (m_program != program->id) {
+      glUseProgram(program->id);
+      m_program = program->id;
+    }
+    m_programs->Upload(state, layout, *program, pretransformed);
+
+    // Vertex inputs: each attribute the program reads, from the element of the same usage.
+    const UINT count = GlVertexCount(draw.type, draw.primitiveCount);
+    const UINT indexSize = draw.indexed ? (draw.userData ? (draw.userIndexFormat == D3DFMT_INDEX32 ? 4 : 2)
+                                                         : (state.indices ? state.indices.get()->IndexSize() : 0))
+                                        : 0;
+    if (draw.indexed && indexSize == 0) return;
+    glBindVertexArray(m_vao);
     if (draw.userData) {
-      vertices = static_cast<const BYTE *>(draw.userVertices);
-      stride = draw.userStride;
-      vertexBytes = UINT(-1);
-    } else {
-      const StreamSlot &stream = state.streams[0];
-      if (!stream.buffer) return;
-      vertices = stream.buffer.get()->Bytes() + stream.offset;
-      stride = stream.stride;
-      vertexBytes = stream.buffer.get()->Size() - std::min(stream.offset, stream.buffer.get()->Size());
+      const UINT vertices = draw.indexed ? draw.minIndex + draw.vertexCount : draw.vertexCount;
+      glBindBuffer(GL_ARRAY_BUFFER, m_userVertices);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices) * draw.userStride, draw.userVertices,
+                   GL_STREAM_DRAW);
     }
-    const UINT diffuseOffset = 16 + ((fvf & D3DFVF_NORMAL) ? 12 : 0) + ((fvf & D3DFVF_PSIZE) ? 4 : 0);
-    const bool hasDiffuse = (fvf & D3DFVF_DIFFUSE) != 0;
-    const UINT texOffset = diffuseOffset + (hasDiffuse ? 4 : 0) + ((fvf & D3DFVF_SPECULAR) ? 4 : 0);
-    const bool hasTex = ((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) >= 1;
-    const UINT indexCount = draw.type == D3DPT_TRIANGLELIST ? draw.primitiveCount * 3 : draw.primitiveCount + 2;
-    auto indexAt = [&](UINT i) -> INT {
-      if (!draw.indexed) return static_cast<INT>(draw.start + i);
-      const BYTE *ib = nullptr;
-      D3DFORMAT format = draw.userIndexFormat;
+    for (GLint location : m_enabledAttributes) glDisableVertexAttribArray(static_cast<GLuint>(location));
+    m_enabledAttributes.clear();
+    for (const GlAttribute &a : program->attributes) {
+      const D3DVERTEXELEMENT9 *element = nullptr;
+      for (const D3DVERTEXELEMENT9 &e : layout)
+        if (e.Usage == a.usage && e.UsageIndex == a.usageIndex) element = &e;
+      GlAttribFormat format{};
+      GLuint buffer = 0;
+      UINT stride = 0, offset = 0;
+      if (element && AttribFormat(element->Type, format)) {
+        if (draw.userData) {
+          if (element->Stream == 0) buffer = m_userVertices, stride = draw.userStride, offset = element->Offset;
+        } else if (element->Stream < kMaxStreams) {
+          const StreamSlot &stream = state.streams[element->Stream];
+          if (CVertexBuffer9 *vb = stream.buffer.get()) {
+            buffer = BufferOf(*vb, vb->Bytes(), vb->Size()).id;
+            stride = stream.stride;
+            offset = stream.offset + element->Offset;
+          }
+        }
+      }
+      const auto location = static_cast<GLuint>(a.location);
+      if (!buffer) {
+        // What Direct3D reads for an input the vertices lack: white for the diffuse colour.
+        const bool white = a.usage == D3DDECLUSAGE_COLOR && a.usageIndex == 0;
+        if (a.integer) glVertexAttribI4i(location, 0, 0, 0, 0);
+        else glVertexAttrib4f(location, white ? 1.0f : 0.0f, white ? 1.0f : 0.0f, white ? 1.0f : 0.0f, 1.0f);
+        continue;
+      }
+      glBindBuffer(GL_ARRAY_BUFFER, buffer);
+      const void *pointer = reinterpret_cast<const void *>(static_cast<uintptr_t>(offset));
+      if (a.integer && format.size != GL_BGRA && format.type != GL_FLOAT && format.type != GL_HALF_FLOAT)
+        glVertexAttribIPointer(location, format.size, format.type, static_cast<GLsizei>(stride), pointer);
+      else
+        glVertexAttribPointer(location, format.size, format.type, format.normalized, static_cast<GLsizei>(stride), pointer);
+      glEnableVertexAttribArray(location);
+      m_enabledAttributes.push_back(a.location);
+    }
+
+    const GLenum mode = GlPrimitive(draw.type);
+    if (!draw.indexed) {
+      glDrawArrays(mode, draw.userData ? 0 : static_cast<GLint>(draw.start), static_cast<GLsizei>(count));
+    } else {
+      const GLenum type = indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
       if (draw.userData) {
-        ib = static_cast<const BYTE *>(draw.userIndices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_userIndices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * indexSize, draw.userIndices, GL_STREAM_DRAW);
+        glDrawElements(mode, static_cast<GLsizei>(count), type, nullptr);
       } else {
-        if (!state.indices) return -1;
-        ib = state.indices.get()->Bytes();
-        format = state.indices.get()->Format();
-        const UINT size = format == D3DFMT_INDEX32 ? 4 : 2;
-        if ((draw.start + i + 1) * size > state.indices.get()->Size()) return -1;
+        CIndexBuffer9 &ib = *state.indices.get();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, BufferOf(ib, ib.Bytes(), ib.Size()).id);
+        const auto offset = static_cast<uintptr_t>(draw.start) * indexSize;
+        glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), type, reinterpret_cast<const void *>(offset),
+                                 draw.baseVertex);
       }
-      if (format == D3DFMT_INDEX32) {
-        UINT32 v;
-        std::memcpy(&v, ib + (draw.start + i) * 4, 4);
-        return draw.baseVertex + static_cast<INT>(v);
-      }
-      UINT16 v;
-      std::memcpy(&v, ib + (draw.start + i) * 2, 2);
-      return draw.baseVertex + v;
-    };
-
-    // Expanded to a triangle list of (x, y, z, w, colour, u, v) in GL clip space.
-    std::vector<float> out;
-    out.reserve(static_cast<size_t>(draw.primitiveCount) * 3 * 7);
-    const float w = static_cast<float>(targetSurface->Width()), h = static_cast<float>(targetSurface->Height());
-    auto emit = [&](UINT i) -> bool {
-      const INT index = indexAt(i);
-      if (index < 0 || (vertexBytes != UINT(-1) && static_cast<UINT64>(index) * stride + texOffset > vertexBytes))
-        return false;
-      const BYTE *v = vertices + static_cast<size_t>(index) * stride;
-      float p[4];
-      std::memcpy(p, v, 16);
-      D3DCOLOR c = 0xFFFFFFFFu;
-      if (hasDiffuse) std::memcpy(&c, v + diffuseOffset, 4);
-      float uv[2] = {0, 0};
-      if (hasTex) std::memcpy(uv, v + texOffset, 8);
-      const float clipW = p[3] != 0 ? 1.0f / p[3] : 1.0f;
-      // Direct3D 9 puts pixel centres on whole coordinates, GL half-way between them.
-      const float x = (p[0] + 0.5f) / w * 2 - 1, y = 1 - (p[1] + 0.5f) / h * 2, z = p[2];
-      float colour;
-      std::memcpy(&colour, &c, 4);
-      out.insert(out.end(), {x * clipW, y * clipW, z * clipW, clipW, colour, uv[0], uv[1]});
-      return true;
-    };
-    for (UINT t = 0; t < draw.primitiveCount; ++t) {
-      UINT a, b, c;
-      if (draw.type == D3DPT_TRIANGLELIST) {
-        a = 3 * t, b = 3 * t + 1, c = 3 * t + 2;
-      } else if (draw.type == D3DPT_TRIANGLESTRIP) {
-        a = t, b = (t & 1) ? t + 2 : t + 1, c = (t & 1) ? t + 1 : t + 2;
-      } else {
-        a = t + 1, b = t + 2, c = 0;
-      }
-      if (c >= indexCount || !emit(a) || !emit(b) || !emit(c)) return;  // out of range: drawn no further
     }
-
-    AttachDraw(*target);
-    CSurface9 *depth = state.depthStencil.get();
-    GlSurface *depthGl = depth ? Resident(*depth) : nullptr;
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D,
-                           depthGl && depthGl->depth ? depthGl->texture : 0, 0);
-    const GLenum buffer = GL_COLOR_ATTACHMENT0;
-    glDrawBuffers(1, &buffer);
-    ApplyRenderStates(state, depthGl != nullptr);
-    // Pre-transformed positions are render-target pixels: the viewport does not move them.
-    glViewport(0, 0, static_cast<GLsizei>(targetSurface->Width()), static_cast<GLsizei>(targetSurface->Height()));
-
-    // Stage 0's texture (level 0).
-    GLint colorOp = static_cast<GLint>(state.stageStates[0][D3DTSS_COLOROP]);
-    GLint alphaOp = static_cast<GLint>(state.stageStates[0][D3DTSS_ALPHAOP]);
-    GlSurface *texture = nullptr;
-    if (IDirect3DBaseTexture9 *bound = state.textures[0]) {
-      CTextureLevels *levels = TextureLevelsOf(bound);
-      CSurface9 *level0 = levels ? levels->Level(0, 0) : nullptr;
-      texture = level0 ? Resident(*level0) : nullptr;
-      if (texture && texture->depth) texture = nullptr;
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture ? texture->texture : 0);
-    if (texture) {
-      const auto &sampler = state.samplerStates[0];
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampler[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampler[D3DSAMP_MINFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapMode(sampler[D3DSAMP_ADDRESSU]));
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapMode(sampler[D3DSAMP_ADDRESSV]));
-    }
-    glUseProgram(Program());
-    glUniform1i(m_uHasTexture, texture ? 1 : 0);
-    glUniform4i(m_uOps, colorOp, static_cast<GLint>(state.stageStates[0][D3DTSS_COLORARG1]), alphaOp,
-                static_cast<GLint>(state.stageStates[0][D3DTSS_ALPHAARG1]));
-    glUniform2i(m_uAlphaTest, state.renderStates[D3DRS_ALPHATESTENABLE] ? static_cast<GLint>(state.renderStates[D3DRS_ALPHAFUNC]) : 0,
-                static_cast<GLint>(state.renderStates[D3DRS_ALPHAREF] & 0xFF));
-
-    glBindVertexArray(m_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(float)), out.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(out.size() / 7));
     glBindVertexArray(0);
-    glUseProgram(0);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    GpuWritten(*target);
-    if (depthGl) GpuWritten(*depthGl);
+    for (GlSurface *g : written)
+      if (g) GpuWritten(*g);
   }
 
-  static GLint WrapMode(DWORD address) {
-    switch (address) {
-      case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-      case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-      default: return GL_REPEAT;
-    }
-  }
-
-  static GLenum BlendFactor(DWORD blend) {
-    switch (blend) {
-      case D3DBLEND_ZERO: return GL_ZERO;
-      case D3DBLEND_ONE: return GL_ONE;
-      case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-      case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-      case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-      case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-      case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-      case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-      case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-      case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-      case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
-      default: return GL_ONE;
-    }
-  }
-
-  static GLenum CompareFunc(DWORD func) {
-    switch (func) {
-      case D3DCMP_NEVER: return GL_NEVER;
-      case D3DCMP_LESS: return GL_LESS;
-      case D3DCMP_EQUAL: return GL_EQUAL;
-      case D3DCMP_LESSEQUAL: return GL_LEQUAL;
-      case D3DCMP_GREATER: return GL_GREATER;
-      case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
-      case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
-      default: return GL_ALWAYS;
-    }
-  }
-
-  static void ApplyRenderStates(const DeviceState &state, bool hasDepth) {
-    const auto &rs = state.renderStates;
-    glDisable(GL_SCISSOR_TEST);
-    if (rs[D3DRS_SCISSORTESTENABLE]) Scissor(state.scissor);
-    if (rs[D3DRS_ALPHABLENDENABLE]) {
-      glEnable(GL_BLEND);
-      glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
-    } else {
-      glDisable(GL_BLEND);
-    }
-    if (hasDepth && rs[D3DRS_ZENABLE]) {
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
-      glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    } else {
-      glDisable(GL_DEPTH_TEST);
-    }
-    // Window coordinates run top-down as Direct3D's do, so its front faces (clockwise) are GL's clockwise ones.
-    glFrontFace(GL_CW);
-    if (rs[D3DRS_CULLMODE] == D3DCULL_CCW) {
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
-    } else if (rs[D3DRS_CULLMODE] == D3DCULL_CW) {
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_FRONT);
-    } else {
-      glDisable(GL_CULL_FACE);
-    }
-    const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
-    glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
-                mask & 8 ? GL_TRUE : GL_FALSE);
-  }
-
-  GLuint Program() {
-    if (m_program) return m_program;
-    static const char *kVertex = R"(#version 330 core
-layout(location = 0) in vec4 position;
-layout(location = 1) in vec4 colour;
-layout(location = 2) in vec2 uv;
-out vec4 vColour;
-out vec2 vUv;
-void main() { gl_Position = position; vColour = colour; vUv = uv; })";
-    // Stage 0 operations by their Direct3D values: 1 disable, 2 select arg1, 4 modulate; args 0 diffuse, 2 texture.
-    static const char *kFragment = R"(#version 330 core
-in vec4 vColour;
-in vec2 vUv;
-out vec4 result;
-uniform sampler2D tex;
-uniform int hasTexture;
-uniform ivec4 ops;
-uniform ivec2 alphaTest;
-vec4 arg(int a, vec4 t) { return (a & 15) == 2 ? t : vColour; }
-void main() {
-  vec4 t = hasTexture != 0 ? texture(tex, vUv) : vec4(1.0);
-  vec4 c = vColour;
-  if (ops.x == 2) c.rgb = arg(ops.y, t).rgb;
-  else if (ops.x == 4) c.rgb = vColour.rgb * t.rgb;
-  if (ops.z == 2) c.a = arg(ops.w, t).a;
-  else if (ops.z == 4) c.a = vColour.a * t.a;
-  float a = floor(c.a * 255.0 + 0.5), ref = float(alphaTest.y);
-  int f = alphaTest.x;
-  if (f == 1 || (f == 2 && !(a < ref)) || (f == 3 && a != ref) || (f == 4 && a > ref) ||
-      (f == 5 && !(a > ref)) || (f == 6 && a == ref) || (f == 7 && a < ref)) discard;
-  result = c;
-})";
-    auto compile = [](GLenum type, const char *source) {
-      GLuint shader = glCreateShader(type);
-      glShaderSource(shader, 1, &source, nullptr);
-      glCompileShader(shader);
-      GLint ok = 0;
-      glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-      if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "fernmoor_d3d9: GL shader: %s\n", log);
-      }
-      return shader;
-    };
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
-    m_program = glCreateProgram();
-    glAttachShader(m_program, vs);
-    glAttachShader(m_program, fs);
-    glLinkProgram(m_program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    m_uHasTexture = glGetUniformLocation(m_program, "hasTexture");
-    m_uOps = glGetUniformLocation(m_program, "ops");
-    m_uAlphaTest = glGetUniformLocation(m_program, "alphaTest");
-    glUseProgram(m_program);
-    glUniform1i(glGetUniformLocation(m_program, "tex"), 0);
-    glGenVertexArrays(1, &m_vao);
-    glGenBuffers(1, &m_vbo);
-    glBindVertexArray(m_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    const GLsizei vertexSize = 7 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, vertexSize, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, vertexSize, reinterpret_cast<void *>(4 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, vertexSize, reinterpret_cast<void *>(5 * sizeof(float)));
-    glBindVertexArray(0);
-    return m_program;
-  }
-
-  static void Free(GlSurface *g) {
+  void Free(GlSurface *g) {
     glDeleteTextures(1, &g->texture);
+    Forget(g);
     delete g;
+  }
+
+  void FreeTexture(GlTexture &t) {
+    glDeleteTextures(1, &t.id);
+    for (GLuint &unit : m_unitTexture)
+      if (unit == t.id) unit = 0;
+    for (GlSurface *g : t.surfaces) {
+      Forget(g);
+      delete g;
+    }
+  }
+
+  // A freed surface must not be taken for a new one made at its address.
+  void Forget(const GlSurface *g) {
+    for (GlSurface *&a : m_attached)
+      if (a == g) m_attached = {};
   }
 
   SDL_Window *m_window;
   SDL_GLContext m_context;
-  GLuint m_drawFbo = 0;
+  GLuint m_drawFbo = 0;   // clears, fills and blits
   GLuint m_readFbo = 0;
-  GLuint m_program = 0, m_vao = 0, m_vbo = 0;
-  GLint m_uHasTexture = -1, m_uOps = -1, m_uAlphaTest = -1;
-  // GL surfaces by the resource whose end frees them (a texture for its levels).
+  GLuint m_targetFbo = 0;  // draws
+  GLuint m_vao = 0, m_userVertices = 0, m_userIndices = 0;
+  GLuint m_program = 0;
+  std::array<GlSurface *, kMaxRenderTargets + 1> m_attached{};
+  std::vector<GLint> m_enabledAttributes;
+  static constexpr UINT kUnits = kSamplerSlots - 1;  // 16 pixel samplers, then the 4 vertex ones
+  std::array<CGlSampler, kUnits> m_samplers;
+  std::array<GLuint, kUnits> m_unitTexture{}, m_unitSampler{};
+  std::array<GLenum, kUnits> m_unitTarget{};
+  CGlRenderStates m_states;
+  std::unique_ptr<CGlDrawPrograms> m_programs;
+  // GL surfaces by the resource whose end frees them (standalone surfaces and back buffers).
   std::unordered_map<const CResourceBase *, std::vector<GlSurface *>> m_owned;
+  std::unordered_map<const CResourceBase *, GlTexture> m_textures;
+  std::unordered_map<const CResourceBase *, GlBuffer> m_buffers;
+  std::unordered_map<UINT, GlFrontImage> m_fronts;  // by swap chain id
   BackendStats m_stats;
 };
 
