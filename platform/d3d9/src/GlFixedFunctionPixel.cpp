@@ -1,0 +1,189 @@
+// The fixed-function pixel program (the texture stages and the specular add) and the pixel epilogue
+// that every pixel program ends with (fog blend, alpha test).
+#include "GlFixedFunction.h"
+#include "GlFixedFunctionText.h"
+
+namespace fernmoor::d3d9 {
+
+namespace {
+
+std::string ArgExpr(uint8_t arg, UINT stage) {
+  std::string base;
+  switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_CURRENT: base = "current"; break;
+    case D3DTA_TEXTURE: base = "tex" + std::to_string(stage); break;
+    case D3DTA_TFACTOR: base = "fm_ff.textureFactor"; break;
+    case D3DTA_SPECULAR: base = "fm_v_COLOR1"; break;
+    case D3DTA_TEMP: base = "temp"; break;
+    case D3DTA_CONSTANT: base = "fm_ff.stageConstant[" + std::to_string(stage) + "]"; break;
+    default: base = "fm_v_COLOR0"; break;
+  }
+  if (arg & D3DTA_ALPHAREPLICATE) base = "vec4(" + base + ".a)";
+  if (arg & D3DTA_COMPLEMENT) base = "(vec4(1.0) - " + base + ")";
+  return base;
+}
+
+// The expression of a stage operation on the channels `sw` ("rgb" or "a") of args x0, x1, x2.
+std::string OpExpr(uint8_t op, const char *x, const char *sw, UINT stage, UINT stageCount) {
+  auto a = [&](int n) { return std::string(x) + std::to_string(n) + "." + sw; };
+  auto alphaOf = [&](int n) { return std::string(x) + std::to_string(n) + ".a"; };
+  const std::string tex = "tex" + std::to_string(stage);
+  switch (op) {
+    case D3DTOP_SELECTARG1: return a(1);
+    case D3DTOP_SELECTARG2: return a(2);
+    case D3DTOP_MODULATE: return a(1) + " * " + a(2);
+    case D3DTOP_MODULATE2X: return a(1) + " * " + a(2) + " * 2.0";
+    case D3DTOP_MODULATE4X: return a(1) + " * " + a(2) + " * 4.0";
+    case D3DTOP_ADD: return a(1) + " + " + a(2);
+    case D3DTOP_ADDSIGNED: return a(1) + " + " + a(2) + " - 0.5";
+    case D3DTOP_ADDSIGNED2X: return "(" + a(1) + " + " + a(2) + " - 0.5) * 2.0";
+    case D3DTOP_SUBTRACT: return a(1) + " - " + a(2);
+    case D3DTOP_ADDSMOOTH: return a(1) + " + " + a(2) + " - " + a(1) + " * " + a(2);
+    case D3DTOP_BLENDDIFFUSEALPHA: return "mix(" + a(2) + ", " + a(1) + ", fm_v_COLOR0.a)";
+    case D3DTOP_BLENDTEXTUREALPHA: return "mix(" + a(2) + ", " + a(1) + ", " + tex + ".a)";
+    case D3DTOP_BLENDFACTORALPHA: return "mix(" + a(2) + ", " + a(1) + ", fm_ff.textureFactor.a)";
+    case D3DTOP_BLENDTEXTUREALPHAPM: return a(1) + " + " + a(2) + " * (1.0 - " + tex + ".a)";
+    case D3DTOP_BLENDCURRENTALPHA: return "mix(" + a(2) + ", " + a(1) + ", current.a)";
+    case D3DTOP_PREMODULATE:
+      // Modulated by the next stage's texture.
+      return stage + 1 < stageCount ? a(1) + " * tex" + std::to_string(stage + 1) + "." + sw : a(1);
+    case D3DTOP_MODULATEALPHA_ADDCOLOR: return a(1) + " + " + alphaOf(1) + " * " + a(2);
+    case D3DTOP_MODULATECOLOR_ADDALPHA: return a(1) + " * " + a(2) + " + " + alphaOf(1);
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return "(1.0 - " + alphaOf(1) + ") * " + a(2) + " + " + a(1);
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return "(1.0 - " + a(1) + ") * " + a(2) + " + " + alphaOf(1);
+    case D3DTOP_DOTPRODUCT3: {
+      const std::string d = "4.0 * dot(" + std::string(x) + "1.rgb - 0.5, " + x + "2.rgb - 0.5)";
+      return std::string(sw) == "rgb" ? "vec3(" + d + ")" : d;
+    }
+    case D3DTOP_MULTIPLYADD: return a(0) + " + " + a(1) + " * " + a(2);
+    case D3DTOP_LERP: return "mix(" + a(2) + ", " + a(1) + ", " + a(0) + ")";
+    default: return std::string("current.") + sw;  // DISABLE (alpha), bump mapping: the stage passes on
+  }
+}
+
+void DeclareArgs(std::string &s, const char *x, uint8_t op, const uint8_t (&args)[3], UINT stage) {
+  const unsigned used = StageOpArgs(op) | (op == D3DTOP_DOTPRODUCT3 ? 6u : 0u);
+  for (int n = 0; n < 3; ++n)
+    if (used & (1u << n)) Append(s, "    vec4 %s%d = %s;\n", x, n, ArgExpr(args[n], stage).c_str());
+}
+
+// The coordinate a stage samples with, projected where its flags say so.
+std::string Coordinate(const FixedFunctionPixelKey &k, UINT i) {
+  const FixedFunctionStageKey &st = k.stages[i];
+  const std::string c = k.pointSprite ? "vec4(gl_PointCoord, 0.0, 1.0)" : "fm_v_TEXCOORD" + std::to_string(i);
+  static const char *kComponent[] = {"x", "x", "y", "z", "w"};
+  switch (st.texture) {
+    case kTextureCube: return c + ".xyz";
+    case kTextureVolume:
+      return st.projectBy ? c + ".xyz / " + c + "." + kComponent[st.projectBy] : c + ".xyz";
+    default: return st.projectBy ? c + ".xy / " + c + "." + kComponent[st.projectBy] : c + ".xy";
+  }
+}
+
+void SampleTextures(std::string &s, const FixedFunctionPixelKey &k) {
+  for (UINT i = 0; i < k.stageCount; ++i) {
+    const FixedFunctionStageKey &st = k.stages[i];
+    if (st.texture == kTextureNone) {
+      Append(s, "  vec4 tex%u = vec4(1.0);\n", i);  // no texture reads as white
+      continue;
+    }
+    std::string coordinate = Coordinate(k, i);
+    const FixedFunctionStageKey *bump = i > 0 ? &k.stages[i - 1] : nullptr;
+    const bool bumped = bump && (bump->colorOp == D3DTOP_BUMPENVMAP || bump->colorOp == D3DTOP_BUMPENVMAPLUMINANCE);
+    if (bumped && st.texture != kTextureCube) {
+      // The previous stage's (du, dv) through its bump matrix moves this stage's coordinate.
+      Append(s,
+             "  vec4 bm%u = fm_ff.bumpMatrix[%u];\n"
+             "  vec2 offset%u = vec2(tex%u.r * bm%u.x + tex%u.g * bm%u.z, tex%u.r * bm%u.y + tex%u.g * bm%u.w);\n",
+             i, i - 1, i, i - 1, i, i - 1, i, i - 1, i, i - 1, i);
+      coordinate = st.texture == kTextureVolume ? "(" + coordinate + " + vec3(offset" + std::to_string(i) + ", 0.0))"
+                                                : "(" + coordinate + " + offset" + std::to_string(i) + ")";
+    }
+    Append(s, "  vec4 tex%u = texture(fm_s%u, %s);\n", i, i, coordinate.c_str());
+    if (bumped && bump->colorOp == D3DTOP_BUMPENVMAPLUMINANCE)
+      Append(s, "  tex%u.rgb *= clamp(tex%u.b * fm_ff.bumpLuminance[%u].x + fm_ff.bumpLuminance[%u].y, 0.0, 1.0);\n", i,
+             i - 1, i - 1, i - 1);
+  }
+}
+
+void Stage(std::string &s, const FixedFunctionPixelKey &k, UINT i) {
+  const FixedFunctionStageKey &st = k.stages[i];
+  Append(s, "  {\n");
+  const uint8_t colorArgs[3] = {st.colorArg0, st.colorArg1, st.colorArg2};
+  DeclareArgs(s, "c", st.colorOp, colorArgs, i);
+  if (st.colorOp == D3DTOP_DOTPRODUCT3) {
+    // The dot product goes to every channel, alpha included.
+    Append(s, "    float alpha = %s;\n    vec3 rgb = vec3(alpha);\n",
+           OpExpr(st.colorOp, "c", "a", i, k.stageCount).c_str());
+  } else {
+    Append(s, "    vec3 rgb = %s;\n", OpExpr(st.colorOp, "c", "rgb", i, k.stageCount).c_str());
+    const uint8_t alphaArgs[3] = {st.alphaArg0, st.alphaArg1, st.alphaArg2};
+    DeclareArgs(s, "a", st.alphaOp, alphaArgs, i);
+    Append(s, "    float alpha = %s;\n", OpExpr(st.alphaOp, "a", "a", i, k.stageCount).c_str());
+  }
+  Append(s, "    %s = clamp(vec4(rgb, alpha), 0.0, 1.0);\n  }\n", st.resultTemp ? "temp" : "current");
+}
+
+}  // namespace
+
+std::string FixedFunctionPixelGlsl(const FixedFunctionKey &key) {
+  const FixedFunctionPixelKey &k = key.pixel;
+  std::string s;
+  s.reserve(4096);
+  s += "#version 330 core\n";
+  s += FixedFunctionBlockGlsl();
+  const char *flat = k.flatShade ? "flat " : "";
+  Append(s, "%sin vec4 fm_v_COLOR0;\n%sin vec4 fm_v_COLOR1;\n", flat, flat);
+  static const char *kSampler[] = {"", "sampler2D", "samplerCube", "sampler3D"};
+  for (UINT i = 0; i < k.stageCount; ++i) {
+    const uint8_t kind = k.stages[i].texture;
+    if (kind == kTextureNone) continue;
+    if (!k.pointSprite) Append(s, "in vec4 fm_v_TEXCOORD%u;\n", i);
+    Append(s, "uniform %s fm_s%u;\n", kSampler[kind], i);
+  }
+  s += "layout(location = 0) out vec4 fm_o_COLOR0;\n";
+  s += "void main() {\n  vec4 current = fm_v_COLOR0;\n  vec4 temp = vec4(0.0);\n";
+  SampleTextures(s, k);
+  for (UINT i = 0; i < k.stageCount; ++i) Stage(s, k, i);
+  if (k.specular) s += "  current.rgb = clamp(current.rgb + fm_v_COLOR1.rgb, 0.0, 1.0);\n";
+  s += "  fm_o_COLOR0 = current;\n}\n";
+  return s;
+}
+
+std::string PixelEpilogueGlsl(const PixelEpilogueKey &key) {
+  std::string s;
+  if (key.fog || key.alphaFunc) s += FixedFunctionBlockGlsl();
+  if (key.fog == 1) s += "in float fm_v_FOG0;\n";
+  s += "void fm_PixelEpilogue() {\n";
+  if (key.fog == 1) {
+    s += "  float fogFactor = clamp(fm_v_FOG0, 0.0, 1.0);\n";
+  } else if (key.fog == 2) {
+    Append(s, "  float fogDepth = %s;\n", key.tableW ? "1.0 / gl_FragCoord.w" : "gl_FragCoord.z");
+    switch (key.tableMode) {
+      case D3DFOG_LINEAR:
+        s += "  float fogFactor = clamp(fm_ff.fogParams.w != 0.0 ? (fm_ff.fogParams.y - fogDepth) * fm_ff.fogParams.w"
+             " : step(fogDepth, fm_ff.fogParams.y), 0.0, 1.0);\n";
+        break;
+      case D3DFOG_EXP: s += "  float fogFactor = clamp(exp(-fm_ff.fogParams.z * fogDepth), 0.0, 1.0);\n"; break;
+      default:
+        s += "  float fogExponent = fm_ff.fogParams.z * fogDepth;\n"
+             "  float fogFactor = clamp(exp(-fogExponent * fogExponent), 0.0, 1.0);\n";
+        break;
+    }
+  }
+  if (key.fog) s += "  fm_o_COLOR0.rgb = mix(fm_ff.fogColor.rgb, fm_o_COLOR0.rgb, fogFactor);\n";
+  if (key.alphaFunc) {
+    // Compared as the 8-bit value against ALPHAREF, as the hardware does.
+    static const char *kPass[] = {"", "false", "alpha < ref", "alpha == ref", "alpha <= ref",
+                                  "alpha > ref", "alpha != ref", "alpha >= ref"};
+    Append(s,
+           "  float alpha = floor(clamp(fm_o_COLOR0.a, 0.0, 1.0) * 255.0 + 0.5);\n"
+           "  float ref = fm_ff.alphaRef.x;\n"
+           "  if (!(%s)) discard;\n",
+           kPass[key.alphaFunc]);
+  }
+  s += "}\n";
+  return s;
+}
+
+}  // namespace fernmoor::d3d9

@@ -1,0 +1,16 @@
+// Helpers shared by the fixed-function program writers.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+
+namespace fernmoor::d3d9 {
+
+// Which arguments a texture-stage operation reads: bit 0 arg0, bit 1 arg1, bit 2 arg2.
+unsigned StageOpArgs(uint8_t op);
+
+// Appends printf-formatted text.
+void Append(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace fernmoor::d3d9
