@@ -11,7 +11,7 @@ public:
   virtual void SetAlpha(uint8_t alpha);
   virtual uint8_t GetAlpha() const;
 
-  uint8_t m_Alpha = 0;  // the material sets 255
+  uint8_t m_Alpha = 255;
 };
 
 // A colour map whose alpha comes from the file, or from its grey levels when the file has none.
@@ -20,6 +20,11 @@ public:
   IDirect3DTexture9 *CreateTexture(IDirect3DDevice9 *device, std::string_view data,
                                    const TextureRequest &request) override;
   int GetKind() const override;
+  // The material's name for LoadCombined: the alpha record's files, coloured by `diffuse` when given.
+  void Combine(const ScenePack::TextureMap &alphaRecord, const TextureFileTable &files, TextureLoadingContext &context,
+               DiffuseMap *diffuse) {
+    LoadCombined(alphaRecord, files, context, diffuse);
+  }
 };
 
 class ProjectionMap : public DiffuseMap {
