@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
-#include <sstream>
 
 #include "ShaderBytecode.h"
 
@@ -235,7 +234,8 @@ bool CrossCompile(const std::vector<unsigned> &spirv, bool pixel, CompiledProgra
       SamplerBinding binding;
       binding.name = list[i].name ? list[i].name : "";
       binding.stage = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationBinding);
-      binding.glslName = "fm_s" + std::to_string(binding.stage);
+      // Vertex texture samplers have units of their own (16 + stage), so their own names.
+      binding.glslName = (pixel ? "fm_s" : "fm_vs") + std::to_string(binding.stage);
       spvc_compiler_set_name(compiler, list[i].id, binding.glslName.c_str());
       program->samplers.push_back(binding);
     }
@@ -254,10 +254,13 @@ bool CrossCompile(const std::vector<unsigned> &spirv, bool pixel, CompiledProgra
         if (!pixel && type == SPVC_RESOURCE_TYPE_STAGE_OUTPUT && variable.usage == "POSITION" && variable.usageIndex == 0)
           builtIn = SpvBuiltInPosition;
         if (pixel && type == SPVC_RESOURCE_TYPE_STAGE_INPUT && variable.usage == "VPOS") builtIn = SpvBuiltInFragCoord;
+        if (pixel && type == SPVC_RESOURCE_TYPE_STAGE_OUTPUT && variable.usage == "DEPTH") builtIn = SpvBuiltInFragDepth;
         if (builtIn != SpvBuiltInMax) {
           spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationLocation);
           spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationBuiltIn, builtIn);
-          variable.glslName = builtIn == SpvBuiltInPosition ? "gl_Position" : "gl_FragCoord";
+          variable.glslName = builtIn == SpvBuiltInPosition   ? "gl_Position"
+                              : builtIn == SpvBuiltInFragDepth ? "gl_FragDepth"
+                                                               : "gl_FragCoord";
           out->push_back(variable);
           continue;
         }
@@ -277,8 +280,8 @@ bool CrossCompile(const std::vector<unsigned> &spirv, bool pixel, CompiledProgra
   spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
   spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_VULKAN_SEMANTICS, SPVC_FALSE);
   spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ENABLE_420PACK_EXTENSION, SPVC_FALSE);
-  // Direct3D clip space runs z from 0 to w, GL's from -w to w.
-  spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_FIXUP_DEPTH_CONVENTION, SPVC_TRUE);
+  // No z remap: the back end's context takes Direct3D clip space as it is (z from 0 to w).
+  spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_FIXUP_DEPTH_CONVENTION, SPVC_FALSE);
   spvc_compiler_install_compiler_options(compiler, options);
   const char *glsl = nullptr;
   if (spvc_compiler_compile(compiler, &glsl) != SPVC_SUCCESS || !glsl) {
@@ -362,73 +365,6 @@ bool CompileHlsl(std::string_view source, const D3DXMACRO *defines, ID3DXInclude
   if (!CrossCompile(spirv, pixel, &result, &crossError)) {
     *errors = std::string(sourceName) + ": error X3000: cannot translate the program: " + crossError + "\n";
     return false;
-  }
-  *program = std::move(result);
-  return true;
-}
-
-bool EncodeProgram(const CompiledProgram &program, std::vector<DWORD> *tokens) {
-  std::ostringstream out;
-  out << "FMHLSL 1\n";
-  if (!program.uniformBlock.empty()) out << "block " << program.uniformBlock << "\n";
-  for (const ConstantBinding &c : program.constants)
-    out << "const " << c.name << " " << c.firstRegister << " " << c.registerCount << " " << c.byteOffset << " "
-        << c.byteSize << "\n";
-  for (const SamplerBinding &s : program.samplers)
-    out << "sampler " << s.name << " " << s.glslName << " " << s.stage << "\n";
-  for (const StageVariable &v : program.inputs) out << "input " << v.glslName << " " << v.usage << " " << v.usageIndex << "\n";
-  for (const StageVariable &v : program.outputs)
-    out << "output " << v.glslName << " " << v.usage << " " << v.usageIndex << "\n";
-  out << "glsl\n" << program.glsl;
-  std::string payload = out.str();
-  payload.push_back('\0');
-  // One comment holds at most 0x7FFF tokens, the tag among them.
-  if ((payload.size() + 3) / 4 + 1 > 0x7FFF) return false;
-  tokens->clear();
-  tokens->push_back(program.version);
-  fernmoor::shader::AppendComment(*tokens, kProgramFourCC, payload.data(), payload.size());
-  tokens->push_back(fernmoor::shader::kOpEnd);
-  return true;
-}
-
-bool DecodeProgram(const DWORD *tokens, std::size_t limit, CompiledProgram *program) {
-  if (!tokens || limit < 2) return false;
-  const void *data = nullptr;
-  std::size_t bytes = 0;
-  fernmoor::shader::CShaderTokenReader reader(tokens, limit);
-  if (!reader.FindComment(kProgramFourCC, &data, &bytes)) return false;
-  std::string payload(static_cast<const char *>(data), bytes);
-  payload = payload.substr(0, payload.find('\0'));
-  const std::size_t glslAt = payload.find("\nglsl\n");
-  if (payload.rfind("FMHLSL 1\n", 0) != 0 || glslAt == std::string::npos) return false;
-  CompiledProgram result;
-  result.version = tokens[0];
-  result.glsl = payload.substr(glslAt + 6);
-  std::istringstream in(payload.substr(0, glslAt));
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string kind;
-    fields >> kind;
-    if (kind == "block") {
-      fields >> result.uniformBlock;
-    } else if (kind == "const") {
-      ConstantBinding c;
-      fields >> c.name >> c.firstRegister >> c.registerCount >> c.byteOffset >> c.byteSize;
-      result.constants.push_back(c);
-    } else if (kind == "sampler") {
-      SamplerBinding s;
-      fields >> s.name >> s.glslName >> s.stage;
-      result.samplers.push_back(s);
-    } else if (kind == "input" || kind == "output") {
-      StageVariable v;
-      fields >> v.glslName >> v.usage >> v.usageIndex;
-      (kind == "input" ? result.inputs : result.outputs).push_back(v);
-    } else {
-      return false;
-    }
-    if (fields.fail()) return false;
   }
   *program = std::move(result);
   return true;

@@ -7,45 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "HlslProgram.h"
 #include "d3dx9shader.h"
 
 namespace fernmoor::hlsl {
-
-// A uniform of the $Global block: it reads constant registers [firstRegister, firstRegister + registerCount).
-struct ConstantBinding {
-  std::string name;
-  unsigned firstRegister = 0;
-  unsigned registerCount = 0;
-  unsigned byteOffset = 0;  // std140 offset in the block: a register is 16 bytes
-  unsigned byteSize = 0;
-};
-
-// A sampler uniform, renamed in the GLSL to glslName, reads sampler stage `stage`.
-struct SamplerBinding {
-  std::string name;
-  std::string glslName;
-  unsigned stage = 0;
-};
-
-// A stage input or output; usage is the upper-case semantic without its index ("TEXCOORD", 3).
-struct StageVariable {
-  std::string glslName;
-  std::string usage;
-  unsigned usageIndex = 0;
-};
-
-struct CompiledProgram {
-  DWORD version = 0;  // the profile's version token
-  std::string glsl;
-  std::string uniformBlock;  // GLSL name of the constant block, empty without constants
-  std::vector<ConstantBinding> constants;
-  std::vector<SamplerBinding> samplers;
-  std::vector<StageVariable> inputs;
-  std::vector<StageVariable> outputs;
-};
-
-// The comment tag that carries a compiled program in a token stream.
-constexpr std::uint32_t kProgramFourCC = 0x4C534C47u;  // 'G','L','S','L'
 
 // Version token for a profile name ("vs_2_0", "ps_3_0", ...); 0 when it is not a vertex or pixel profile.
 DWORD ProfileVersion(std::string_view profile);
@@ -54,11 +19,5 @@ DWORD ProfileVersion(std::string_view profile);
 // #include text comes from include (none: an include is an error).
 bool CompileHlsl(std::string_view source, const D3DXMACRO *defines, ID3DXInclude *include, const char *entry,
                  const char *profile, const char *sourceName, CompiledProgram *program, std::string *errors);
-
-// Token stream: version token, one comment tagged kProgramFourCC with the program, end token.
-// False when the program is too large for one comment block.
-bool EncodeProgram(const CompiledProgram &program, std::vector<DWORD> *tokens);
-// Reads a program back from a token stream of at most limit tokens.
-bool DecodeProgram(const DWORD *tokens, std::size_t limit, CompiledProgram *program);
 
 }  // namespace fernmoor::hlsl
