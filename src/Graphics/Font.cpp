@@ -1,5 +1,6 @@
 #include "Engine/Graphics/Font.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -51,6 +52,13 @@ Font *Font::Instance() {
     instance = font;
   }
   return instance;
+}
+
+void Font::AddObjectInformation(CObjectInformation *information) { m_ObjectInfos.push_back(information); }
+
+void Font::RemoveObjectInformation(CObjectInformation *information) {
+  const auto found = std::find(m_ObjectInfos.begin(), m_ObjectInfos.end(), information);
+  if (found != m_ObjectInfos.end()) m_ObjectInfos.erase(found);
 }
 
 unsigned int Font::GetCodePage() { return g_CodePage; }

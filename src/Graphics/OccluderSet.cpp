@@ -1,5 +1,6 @@
 #include "Engine/Graphics/OccluderSet.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Engine/Scene/Object.h"
@@ -70,4 +71,10 @@ void OccluderSet::BuildVolumes(Object* camera, const D3DXPLANE* frustumPlanes) {
     }
     m_Volumes.push_back(volume);
   }
+}
+
+void OccluderSet::RemoveOccluder(const Object* object) {
+  const auto ofObject = [object](const OccluderRecord& record) { return record.object == object; };
+  m_Occluders.erase(std::remove_if(m_Occluders.begin(), m_Occluders.end(), ofObject), m_Occluders.end());
+  m_Volumes.erase(std::remove_if(m_Volumes.begin(), m_Volumes.end(), ofObject), m_Volumes.end());
 }

@@ -68,6 +68,9 @@ public:
     UINT GetUsedSize() const { return m_UsedSize; }
     UINT GetElementSize() const { return m_ElementSize; }
     UINT GetElementCount() const { return m_ElementCount; }
+    TFormat GetFormat() const { return m_Format; }
+    DWORD GetUsage() const { return m_Usage; }
+    D3DPOOL GetPool() const { return m_Pool; }
     bool IsUploaded() const { return m_Uploaded; }
     bool IsSeparate() const { return m_Separate; }
     const std::string &GetName() const { return m_Name; }

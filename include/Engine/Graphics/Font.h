@@ -9,6 +9,8 @@
 #include <d3d9.h>
 #include <d3dx9.h>
 
+class CObjectInformation;
+
 class Font {
 public:
   struct Glyph {
@@ -49,8 +51,14 @@ public:
   // The byte of that page for a UTF-16 unit; -1 when the page has none.
   static int CharacterByte(unsigned short unit);
 
+  // The objects that carry object information, in the order they were made.
+  void AddObjectInformation(CObjectInformation *information);
+  // Removes the first entry equal to it; an absent one changes nothing.
+  void RemoveObjectInformation(CObjectInformation *information);
+
   IDirect3DTexture9 *m_Texture = nullptr;
   std::vector<Glyph> m_Glyphs;
   std::vector<KerningPair> m_Kerning;
   int m_LineHeight = 0;
+  std::vector<CObjectInformation *> m_ObjectInfos;
 };

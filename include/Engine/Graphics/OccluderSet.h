@@ -22,6 +22,8 @@ public:
   // Adds an occluder from the vertices of its first mesh, untransformed, each beginning with its position (three
   // floats); the mesh is flat in z, so the corners of its bounds in x and y make its rectangle.
   void AddOccluder(Object* object, const void* vertices, uint32_t vertexCount, uint32_t stride);
+  // Takes every occluder of the object out, and its volumes of this frame.
+  void RemoveOccluder(const Object* object);
   // The frame's volumes as seen from the camera's position, within the six frustum planes.
   void BuildVolumes(Object* camera, const D3DXPLANE* frustumPlanes);
 
