@@ -250,11 +250,19 @@ TEST_F(MeshFixture, VertexCopiesStayInsideTheCallersBuffer) {
     for (uint32_t i = 0; i < whole; ++i) {
       const uint8_t *w = out.data() + i * c.stride;
       EXPECT_EQ(std::memcmp(w, own.data() + i * 32, 12), 0);  // position
-      if (c.format & D3DFVF_NORMAL) EXPECT_EQ(std::memcmp(w + 12, own.data() + i * 32 + 12, 12), 0);
-      if (c.format & D3DFVF_DIFFUSE) EXPECT_EQ(Read<uint32_t>(w + 24), 0u);  // the mesh has no colour
+      if (c.format & D3DFVF_NORMAL) {
+        EXPECT_EQ(std::memcmp(w + 12, own.data() + i * 32 + 12, 12), 0);
+      }
+      if (c.format & D3DFVF_DIFFUSE) {
+        EXPECT_EQ(Read<uint32_t>(w + 24), 0u);  // the mesh has no colour
+      }
       const uint32_t tex = c.stride - ((c.format & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) * 8;
-      if (c.format & D3DFVF_TEXCOUNT_MASK) EXPECT_EQ(std::memcmp(w + tex, own.data() + i * 32 + 24, 8), 0);
-      if ((c.format & D3DFVF_TEXCOUNT_MASK) == D3DFVF_TEX2) EXPECT_EQ(Read<float>(w + tex + 8), 0.0f);
+      if (c.format & D3DFVF_TEXCOUNT_MASK) {
+        EXPECT_EQ(std::memcmp(w + tex, own.data() + i * 32 + 24, 8), 0);
+      }
+      if ((c.format & D3DFVF_TEXCOUNT_MASK) == D3DFVF_TEX2) {
+        EXPECT_EQ(Read<float>(w + tex + 8), 0.0f);
+      }
     }
     for (uint32_t i = whole * c.stride; i < c.length; ++i) EXPECT_EQ(out[i], 0) << "byte " << i;
   }
