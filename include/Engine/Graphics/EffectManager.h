@@ -97,6 +97,8 @@ public:
   Storage::IStorage *storage = nullptr;
   LuaHost scriptHost;
   CompiledEffectCache compiledEffects;
+  // Lookups of compiledEffects that found their entry.
+  std::uint64_t compiledEffectHits = 0;
   std::string materialSetName;
   std::vector<std::shared_ptr<Effect>> retiredEffects;
 

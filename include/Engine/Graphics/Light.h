@@ -28,6 +28,9 @@ public:
   CRenderDevice* m_RenderDevice = nullptr;
   // The record's range, kept apart from the device light's (a shader parameter of the lights).
   float m_RecordRange = 0.0f;
+  // The second range parameter of the lighting shaders (the first is m_RecordRange); the application may set
+  // both through its tuning.
+  float m_ShaderRangeA = 1.0f;
   // Handed over by the scene that holds the light.
   void* m_RenderContext = nullptr;
 };
