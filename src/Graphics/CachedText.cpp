@@ -29,7 +29,8 @@ float CachedText::MeasureText(const std::string &text, float scale) const {
   return width;
 }
 
-int CachedText::AddText(const std::string &text, const D3DXVECTOR2 &position, const float colour[4], float scale) {
+int CachedText::AddText(const std::string &text, const D3DXVECTOR2 &position, const float colour[4], float scale,
+                        const RECT *clip) {
   TextItem item;
   item.text = text;
   // The half pixel maps texels to pixels exactly.
@@ -37,6 +38,10 @@ int CachedText::AddText(const std::string &text, const D3DXVECTOR2 &position, co
   item.y = std::floor(position.y) + 0.5f;
   for (int i = 0; i < 4; ++i) item.colour[i] = colour[i];
   item.scale = scale;
+  if (clip) {
+    item.clipped = true;
+    item.clip = *clip;
+  }
   m_Items.push_back(std::move(item));
   m_CharCount += static_cast<unsigned int>(text.size());
   return static_cast<int>(MeasureText(text, scale));
@@ -105,14 +110,18 @@ void CachedText::BuildQuads() {
       const float top = glyph.yOffset * scale + item.y;
       const float right = left + glyph.width * scale;
       const float bottom = top + glyph.height * scale;
+      previous = &glyph;
+      pen += kerning + glyph.advance;
+      if (item.clipped && (left < static_cast<float>(item.clip.left) || right > static_cast<float>(item.clip.right) ||
+                           top < static_cast<float>(item.clip.top) || bottom > static_cast<float>(item.clip.bottom))) {
+        continue;
+      }
       Vertex *v = out + 4 * m_QuadCount;
       v[0] = {left, top, 0, 1, colour, glyph.corners[0].x, glyph.corners[0].y};
       v[1] = {right, top, 0, 1, colour, glyph.corners[1].x, glyph.corners[1].y};
       v[2] = {right, bottom, 0, 1, colour, glyph.corners[2].x, glyph.corners[2].y};
       v[3] = {left, bottom, 0, 1, colour, glyph.corners[3].x, glyph.corners[3].y};
       ++m_QuadCount;
-      previous = &glyph;
-      pen += kerning + glyph.advance;
     }
   }
   m_VertexBuffer->SetUsedSize(m_QuadCount * 4 * sizeof(Vertex));

@@ -42,13 +42,7 @@ Font *Font::Instance() {
   static Font *instance = nullptr;
   if (!instance) {
     auto *font = new Font();
-    Storage::CMainStorage *storage = Storage::CMainStorage::Instance();
-    if (Storage::IStorageFile *file = storage->Open("NewFont.fnt")) {
-      const unsigned int size = file->GetSize();
-      if (const void *data = file->GetData(size)) font->LoadFromMemory(data, size);
-      file->ReleaseData();
-      storage->Close(file);
-    }
+    font->LoadFromStorage("NewFont.fnt");
     instance = font;
   }
   return instance;
@@ -176,6 +170,28 @@ bool Font::LoadFromResource(const char *name) {
   const void *data = handle ? LockResource(handle) : nullptr;
   if (!data) return false;
   return LoadFromMemory(data, SizeofResource(nullptr, resource));
+}
+
+bool Font::LoadFromStorage(const char *name) {
+  if (!name) return false;
+  Storage::CMainStorage *storage = Storage::CMainStorage::Instance();
+  Storage::IStorageFile *file = storage->Open(name);
+  if (!file) return false;
+  const unsigned int size = file->GetSize();
+  const void *data = file->GetData(size);
+  const bool loaded = data && LoadFromMemory(data, size);
+  file->ReleaseData();
+  storage->Close(file);
+  return loaded;
+}
+
+int Font::DrawText(const std::string &text, const D3DXVECTOR2 &position, const float colour[4], float scale) {
+  return m_Text.AddText(text, position, colour, scale);
+}
+
+int Font::DrawTextClipped(const std::string &text, const D3DXVECTOR2 &position, const float colour[4], float scale,
+                          const RECT &clip) {
+  return m_Text.AddText(text, position, colour, scale, &clip);
 }
 
 void Font::Release() {

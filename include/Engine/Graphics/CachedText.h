@@ -20,6 +20,9 @@ public:
     float x = 0, y = 0;
     float colour[4] = {1, 1, 1, 1};
     float scale = 1;
+    // Quads with a corner outside the rectangle are dropped.
+    bool clipped = false;
+    RECT clip = {0, 0, 0, 0};
   };
   struct Vertex {
     float x, y, z, rhw;
@@ -34,11 +37,15 @@ public:
   CachedText(const CachedText &) = delete;
   CachedText &operator=(const CachedText &) = delete;
 
-  int AddText(const std::string &text, const D3DXVECTOR2 &position, const float colour[4], float scale);
+  // The text's width in pixels; with a clip rectangle only the glyphs wholly inside it are drawn.
+  int AddText(const std::string &text, const D3DXVECTOR2 &position, const float colour[4], float scale,
+              const RECT *clip = nullptr);
   void AddAlignedText(const std::string &text, const D3DXVECTOR2 &position, const D3DXVECTOR2 &alignment,
                       const float colour[4], float scale);
   float MeasureText(const std::string &text, float scale) const;
   void Draw();
+  // The frame's flush of a font's batch: lays the queue out when needed and draws it.
+  void Build() { Draw(); }
   void Clear();
 
   std::vector<TextItem> m_Items;

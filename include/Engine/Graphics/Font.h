@@ -9,6 +9,8 @@
 #include <d3d9.h>
 #include <d3dx9.h>
 
+#include "Engine/Graphics/CachedText.h"
+
 class CObjectInformation;
 
 class Font {
@@ -26,7 +28,7 @@ public:
     int amount = 0;
   };
 
-  Font() = default;
+  Font() : m_Text(this) {}
   ~Font();
   Font(const Font &) = delete;
   Font &operator=(const Font &) = delete;
@@ -37,7 +39,17 @@ public:
   bool LoadFromMemory(const void *data, unsigned int size);
   bool LoadFromFile(const char *path);
   bool LoadFromResource(const char *name);
+  // A file of the main storage (resources, then the directories added to it).
+  bool LoadFromStorage(const char *name);
   void Release();
+
+  // The font's batch: texts queued for the frame, drawn by m_Text.Build () and emptied by m_Text.Clear ().
+  // Both return the text's width in pixels.
+  int DrawText(const std::string &text, const D3DXVECTOR2 &position, const float colour[4], float scale);
+  int DrawTextClipped(const std::string &text, const D3DXVECTOR2 &position, const float colour[4], float scale,
+                      const RECT &clip);
+  float MeasureText(const std::string &text, float scale) const { return m_Text.MeasureText(text, scale); }
+  int GetLineHeight() const { return m_LineHeight; }
 
   // Filled rectangle in screen pixels, colour as r, g, b, a in 0..1.
   static void DrawRect(int left, int top, int right, int bottom, const float colour[4]);
@@ -60,5 +72,6 @@ public:
   std::vector<Glyph> m_Glyphs;
   std::vector<KerningPair> m_Kerning;
   int m_LineHeight = 0;
+  CachedText m_Text;
   std::vector<CObjectInformation *> m_ObjectInfos;
 };
