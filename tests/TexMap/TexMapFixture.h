@@ -122,7 +122,7 @@ protected:
     IDirect3DTexture9 *texture = nullptr;
     EXPECT_EQ(m_Device->CreateTexture(size, size, levels, 0, format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
     if (!texture) return nullptr;
-    const UINT bytes = CRenderDevice::GetBytesPerPixel(format);
+    const UINT bytes = GetPixelFormatDescription(format).bits / 8;  // 0 for compressed formats
     for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
       const D3DSURFACE_DESC desc = LevelDesc(texture, level);
       D3DLOCKED_RECT rect{};
