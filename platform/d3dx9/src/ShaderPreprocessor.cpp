@@ -182,6 +182,11 @@ class CConditionParser {
 
 }  // namespace
 
+bool EvaluateConditionTokens(const std::vector<SourceToken> &tokens, long &value, std::string &error) {
+  CConditionParser parser(tokens);
+  return parser.Parse(value, error);
+}
+
 int CShaderDiagnostics::AddFile(std::string name) {
   m_files.push_back(std::move(name));
   return static_cast<int>(m_files.size()) - 1;
@@ -363,8 +368,7 @@ bool CShaderPreprocessor::EvaluateCondition(const std::vector<SourceToken> &toke
     }
   }
   std::string error;
-  CConditionParser parser(expanded);
-  if (!parser.Parse(value, error)) {
+  if (!EvaluateConditionTokens(expanded, value, error)) {
     m_diag.Error(at, kErrPreprocessor, "invalid #if expression: " + error);
     return false;
   }

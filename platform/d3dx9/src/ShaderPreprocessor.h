@@ -91,6 +91,10 @@ class CShaderPreprocessor {
   bool m_tooLarge = false;
 };
 
+// Evaluates a C integer expression of numbers and operators (names already replaced): || && == != <
+// > <= >= + - * / % ! unary minus and parentheses. False with an error text when it is malformed.
+bool EvaluateConditionTokens(const std::vector<SourceToken> &tokens, long &value, std::string &error);
+
 // Splits one line of text (no comments left) into tokens; used for macro bodies and directives.
 std::vector<SourceToken> TokenizeLine(int file, int line, int column, const std::string &text);
 
