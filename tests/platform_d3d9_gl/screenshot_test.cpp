@@ -1,0 +1,143 @@
+// A small test scene saved as a PNG screenshot, the writer's failures, and presentation to
+// several swap chains.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "visual_harness.h"
+
+namespace fernmoor::d3d9::testing {
+namespace {
+
+std::string Contents(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class SceneTest : public VisualTest {
+ protected:
+  // A checkered floor, a blended triangle over it and a fan of vertex colours.
+  void DrawScene() {
+    IDirect3DTexture9 *checker =
+        MakeTexture(8, 8, 1, [](UINT, UINT x, UINT y) { return ((x ^ y) & 1) ? 0xFF2E7D32 : 0xFF81C784; });
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetTexture(0, checker);
+    DrawScreen(ScreenQuad(0, 32, 64, 64, 0xFFFFFFFF, 0.9f));
+    device->SetTexture(0, nullptr);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    DrawScreen({{32, 4, 0.5f, 1, 0xFFFF0000, 0, 0}, {60, 30, 0.5f, 1, 0xFF00FF00, 0, 0},
+                {4, 30, 0.5f, 1, 0xFF0000FF, 0, 0}, {32, 4, 0.5f, 1, 0xFFFF0000, 0, 0}},
+               D3DPT_TRIANGLEFAN);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    DrawScreen({{10, 20, 0.2f, 1, 0x80FFFF00, 0, 0}, {54, 20, 0.2f, 1, 0x80FFFF00, 0, 0},
+                {32, 58, 0.2f, 1, 0x80FFFF00, 0, 0}},
+               D3DPT_TRIANGLELIST);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    checker->Release();
+  }
+};
+
+TEST_F(SceneTest, ATestSceneIsSavedAsPngAndReadsBackUnchanged) {
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  DrawScene();
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  const Picture pic = ReadBack();
+  // The floor's checker (8 by 4 pixels a texel), the fan's red tip, half-transparent yellow
+  // over a light floor texel (the target's alpha blends too).
+  EXPECT_TRUE(Near(pic.at(4, 60), 0xFF2E7D32));
+  EXPECT_TRUE(Near(pic.at(12, 60), 0xFF81C784));
+  EXPECT_TRUE(Near(pic.at(32, 8), 0xFFEE0011, 24));
+  EXPECT_TRUE(Near(pic.at(32, 50), 0xBFC0E342));
+  EXPECT_TRUE(Near(pic.at(2, 2), kBackground));
+
+  const std::string path = "gl_test_scene.png";
+  std::string error;
+  ASSERT_TRUE(WritePng(path, pic, &error)) << error;
+  Picture again;
+  ASSERT_TRUE(ReadPng(path, &again, &error)) << error;
+  EXPECT_EQ(again.width, pic.width);
+  EXPECT_EQ(again.height, pic.height);
+  EXPECT_EQ(again.pixels, pic.pixels);
+}
+
+TEST(Screenshot, BadInputFailsWithAReasonAndKeepsTheFileThere) {
+  const std::string path = "screenshot_keep.png";
+  const Picture good{2, 1, {0xFF112233, 0x80FFFFFF}};
+  std::string error;
+  ASSERT_TRUE(WritePng(path, good, &error)) << error;
+  const std::string before = Contents(path);
+  struct Case {
+    const char *name;
+    std::string path;
+    Picture picture;
+  } cases[] = {
+      {"empty picture", path, Picture{}},
+      {"pixels do not match the size", path, Picture{4, 4, {0xFF000000}}},
+      {"directory missing", "no/such/dir/shot.png", good},
+  };
+  for (const Case &c : cases) {
+    error.clear();
+    EXPECT_FALSE(WritePng(c.path, c.picture, &error)) << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+    EXPECT_EQ(Contents(path), before) << c.name;
+  }
+  Picture read;
+  EXPECT_FALSE(ReadPng("no/such/file.png", &read, &error));
+  EXPECT_FALSE(error.empty());
+  std::remove(path.c_str());
+}
+
+TEST_F(VisualTest, EverySwapChainPresentsItsOwnBackBuffer) {
+  D3DPRESENT_PARAMETERS p{};
+  p.BackBufferWidth = 16;
+  p.BackBufferHeight = 16;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.BackBufferCount = 1;
+  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  p.Windowed = TRUE;
+  IDirect3DSwapChain9 *second = nullptr;
+  ASSERT_EQ(device->CreateAdditionalSwapChain(&p, &second), D3D_OK);
+  IDirect3DSurface9 *secondBack = nullptr;
+  ASSERT_EQ(second->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &secondBack), D3D_OK);
+
+  ASSERT_EQ(device->SetRenderTarget(0, secondBack), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1, 0), D3D_OK);
+  ASSERT_EQ(device->SetRenderTarget(0, back), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1, 0), D3D_OK);
+  ASSERT_EQ(second->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  // What was presented stays, whatever is drawn afterwards.
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1, 0), D3D_OK);
+
+  D3DDISPLAYMODE mode{};
+  ASSERT_EQ(device->GetDisplayMode(0, &mode), D3D_OK);
+  auto front = [&](IDirect3DSwapChain9 *chain) {
+    IDirect3DSurface9 *s = nullptr;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &s, nullptr),
+              D3D_OK);
+    EXPECT_EQ(chain->GetFrontBufferData(s), D3D_OK);
+    D3DLOCKED_RECT lr{};
+    s->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+    const D3DCOLOR inside = static_cast<const DWORD *>(lr.pBits)[0];
+    s->UnlockRect();
+    s->Release();
+    return inside;
+  };
+  IDirect3DSwapChain9 *first = nullptr;
+  ASSERT_EQ(device->GetSwapChain(0, &first), D3D_OK);
+  EXPECT_TRUE(Near(front(first), 0xFFFF0000));
+  EXPECT_TRUE(Near(front(second), 0xFF0000FF));
+  first->Release();
+  secondBack->Release();
+  second->Release();
+}
+
+}  // namespace
+}  // namespace fernmoor::d3d9::testing

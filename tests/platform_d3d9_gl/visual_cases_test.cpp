@@ -1,0 +1,369 @@
+// The table of visual cases: each draws a small picture on a 64x64 back buffer (cleared to grey,
+// depth 1, stencil 0; lighting and culling off) and names the pixels it must show.
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "visual_harness.h"
+
+namespace fernmoor::d3d9::testing {
+namespace {
+
+constexpr D3DCOLOR kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
+                   kYellow = 0xFFFFFF00, kCyan = 0xFF00FFFF, kBack = 0xFF404040;
+
+class VisualCase;
+using Draw = std::function<void(VisualCase &)>;
+
+struct Case {
+  const char *name;
+  Draw draw;
+  std::vector<Probe> probes;
+};
+
+class VisualCase : public VisualTest, public ::testing::WithParamInterface<Case> {
+ public:
+  IDirect3DDevice9 *Device() { return device; }
+  using VisualTest::DrawScreen;
+  using VisualTest::DrawWorld;
+  using VisualTest::MakeCube;
+  using VisualTest::MakeTexture;
+  using VisualTest::back;
+
+  // Stage 0 passes the diffuse colour (or the texture) through unchanged.
+  void SelectDiffuse() { Select(D3DTA_DIFFUSE); }
+  void SelectTexture() { Select(D3DTA_TEXTURE); }
+  void Select(DWORD arg) {
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, arg);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, arg);
+  }
+  // A full-target quad through a bound texture with point sampling.
+  void TexturedQuad(IDirect3DBaseTexture9 *texture, float u0, float v0, float u1, float v1, float size = 64) {
+    SelectTexture();
+    device->SetTexture(0, texture);
+    DrawScreen(ScreenQuad(0, 0, size, size, kWhite, 0.5f, u0, v0, u1, v1));
+  }
+  void Sampler(D3DSAMPLERSTATETYPE type, DWORD value) { device->SetSamplerState(0, type, value); }
+  void State(D3DRENDERSTATETYPE type, DWORD value) { device->SetRenderState(type, value); }
+  static DWORD F(float f) {
+    DWORD d;
+    std::memcpy(&d, &f, 4);
+    return d;
+  }
+};
+
+// 2x2: red, green on the top row; blue, white below.
+D3DCOLOR Checker(UINT, UINT x, UINT y) { return y == 0 ? (x == 0 ? kRed : kGreen) : (x == 0 ? kBlue : kWhite); }
+// Every level its own colour.
+D3DCOLOR LevelColour(UINT level, UINT, UINT) {
+  static const D3DCOLOR colours[] = {kRed, kGreen, kBlue, kYellow, kCyan, kWhite, kWhite};
+  return colours[level];
+}
+
+Draw AddressMode(DWORD mode, float u0, float u1) {
+  return [=](VisualCase &c) {
+    IDirect3DTexture9 *t = c.MakeTexture(2, 2, 1, Checker);
+    c.Sampler(D3DSAMP_ADDRESSU, mode);
+    c.Sampler(D3DSAMP_ADDRESSV, mode);
+    c.Sampler(D3DSAMP_BORDERCOLOR, kCyan);
+    c.TexturedQuad(t, u0, 0, u1, 2);
+    t->Release();
+  };
+}
+
+Draw Mip(std::function<void(VisualCase &)> states) {
+  return [=](VisualCase &c) {
+    IDirect3DTexture9 *t = c.MakeTexture(64, 64, 0, LevelColour);
+    c.Sampler(D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    states(c);
+    c.TexturedQuad(t, 0, 0, 1, 1, 16);  // 64 texels on 16 pixels: level 2
+    t->Release();
+  };
+}
+
+Draw Blend(DWORD src, DWORD dest, DWORD op, D3DCOLOR colour, std::function<void(VisualCase &)> more = nullptr) {
+  return [=](VisualCase &c) {
+    c.SelectDiffuse();
+    c.State(D3DRS_ALPHABLENDENABLE, TRUE);
+    c.State(D3DRS_SRCBLEND, src);
+    c.State(D3DRS_DESTBLEND, dest);
+    c.State(D3DRS_BLENDOP, op);
+    if (more) more(c);
+    c.DrawScreen(ScreenQuad(0, 0, 32, 64, colour));
+  };
+}
+
+const Case kCases[] = {
+    // Blending over the grey background (0x40 in every channel, alpha 0xFF).
+    {"BlendSourceAlpha", Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, 0x80FF0000),
+     {{8, 8, 0xBFA02020}, {48, 8, kBack}}},
+    {"BlendReverseSubtract", Blend(D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_REVSUBTRACT, 0xFF202020), {{8, 8, 0x00202020}}},
+    {"BlendMin", Blend(D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_MIN, 0xFF800000), {{8, 8, 0xFF400000}}},
+    {"BlendMax", Blend(D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_MAX, 0xFF800000), {{8, 8, 0xFF804040}}},
+    {"BlendSeparateAlphaKeepsTheTargetAlpha",
+     Blend(D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLENDOP_ADD, 0x00FF0000,
+           [](VisualCase &c) {
+             c.State(D3DRS_SEPARATEALPHABLENDENABLE, TRUE);
+             c.State(D3DRS_SRCBLENDALPHA, D3DBLEND_ZERO);
+             c.State(D3DRS_DESTBLENDALPHA, D3DBLEND_ONE);
+           }),
+     {{8, 8, kRed}}},
+    {"BlendFactor",
+     Blend(D3DBLEND_BLENDFACTOR, D3DBLEND_ZERO, D3DBLENDOP_ADD, kWhite,
+           [](VisualCase &c) { c.State(D3DRS_BLENDFACTOR, 0x80808080); }),
+     {{8, 8, 0x80808080}}},
+    {"ColourWriteMaskKeepsMaskedChannels",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.State(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_ALPHA);
+       c.DrawScreen(ScreenQuad(0, 0, 64, 64, 0x00FFFFFF));
+     },
+     {{30, 30, 0x00FF4040}}},
+    {"ScissorLimitsTheDraw",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       const RECT r = {8, 8, 24, 24};
+       c.Device()->SetScissorRect(&r);
+       c.State(D3DRS_SCISSORTESTENABLE, TRUE);
+       c.DrawScreen(ScreenQuad(0, 0, 64, 64, kGreen));
+     },
+     {{8, 8, kGreen}, {23, 23, kGreen}, {24, 24, kBack}, {7, 8, kBack}}},
+
+    // Depth: the quads sit at their own depths over a buffer cleared to 1.
+    {"DepthKeepsTheNearer",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, kGreen, 0.3f));
+       c.DrawScreen(ScreenQuad(0, 0, 64, 64, kRed, 0.6f));
+     },
+     {{8, 8, kGreen}, {48, 8, kRed}}},
+    {"DepthWriteOffLetsLaterDrawsThrough",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.State(D3DRS_ZWRITEENABLE, FALSE);
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, kGreen, 0.3f));
+       c.State(D3DRS_ZWRITEENABLE, TRUE);
+       c.DrawScreen(ScreenQuad(0, 0, 64, 64, kRed, 0.6f));
+     },
+     {{8, 8, kRed}}},
+    {"DepthFunctionGreater",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.DrawScreen(ScreenQuad(0, 0, 64, 64, kGreen, 0.5f));
+       c.State(D3DRS_ZFUNC, D3DCMP_GREATER);
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, kRed, 0.7f));
+       c.DrawScreen(ScreenQuad(32, 0, 64, 64, kBlue, 0.2f));
+     },
+     {{8, 8, kRed}, {48, 8, kGreen}}},
+    {"DepthBiasPullsAnEqualDepthForward",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.DrawScreen(ScreenQuad(0, 0, 64, 64, kGreen, 0.5f));
+       c.State(D3DRS_ZFUNC, D3DCMP_LESS);
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, kBlue, 0.5f));
+       c.State(D3DRS_DEPTHBIAS, VisualCase::F(-0.01f));
+       c.DrawScreen(ScreenQuad(32, 0, 64, 64, kRed, 0.5f));
+     },
+     {{8, 8, kGreen}, {48, 8, kRed}}},
+
+    // Stencil over a buffer cleared to 0.
+    {"StencilReplaceThenEqual",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.State(D3DRS_STENCILENABLE, TRUE);
+       c.State(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+       c.State(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+       c.State(D3DRS_STENCILREF, 1);
+       c.State(D3DRS_COLORWRITEENABLE, 0);
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, kRed));
+       c.State(D3DRS_COLORWRITEENABLE, 0xF);
+       c.State(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+       c.State(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+       c.State(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+       c.DrawScreen(ScreenQuad(0, 0, 64, 64, kGreen));
+     },
+     {{8, 8, kGreen}, {48, 8, kBack}}},
+    {"StencilTwoSidedCountsBackFacesApart",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.State(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+       c.State(D3DRS_STENCILENABLE, TRUE);
+       c.State(D3DRS_TWOSIDEDSTENCILMODE, TRUE);
+       c.State(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+       c.State(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+       c.State(D3DRS_STENCILREF, 2);
+       c.State(D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS);
+       c.State(D3DRS_CCW_STENCILPASS, D3DSTENCILOP_INCR);
+       c.State(D3DRS_COLORWRITEENABLE, 0);
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, kRed));      // clockwise: set to 2
+       c.DrawScreen(ScreenQuadCcw(32, 0, 64, 64, kRed));  // counter-clockwise: 0 + 1
+       c.State(D3DRS_COLORWRITEENABLE, 0xF);
+       c.State(D3DRS_TWOSIDEDSTENCILMODE, FALSE);
+       c.State(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+       c.State(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+       c.State(D3DRS_STENCILREF, 1);
+       c.DrawScreen(ScreenQuad(0, 0, 64, 64, kGreen));
+     },
+     {{8, 8, kBack}, {48, 8, kGreen}}},
+
+    // Culling: a clockwise quad on the left, a counter-clockwise one on the right.
+    {"CullNoneDrawsBothWindings",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, kGreen));
+       c.DrawScreen(ScreenQuadCcw(32, 0, 64, 64, kBlue));
+     },
+     {{8, 8, kGreen}, {48, 8, kBlue}}},
+    {"CullClockwise",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.State(D3DRS_CULLMODE, D3DCULL_CW);
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, kGreen));
+       c.DrawScreen(ScreenQuadCcw(32, 0, 64, 64, kBlue));
+     },
+     {{8, 8, kBack}, {48, 8, kBlue}}},
+    {"CullCounterClockwise",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.State(D3DRS_CULLMODE, D3DCULL_CCW);
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, kGreen));
+       c.DrawScreen(ScreenQuadCcw(32, 0, 64, 64, kBlue));
+     },
+     {{8, 8, kGreen}, {48, 8, kBack}}},
+
+    // A world-space quad over the whole target through identity transforms.
+    {"ClipPlaneInWorldSpaceKeepsThePositiveSide",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       const float plane[4] = {1, 0, 0, 0};  // keeps x >= 0: the right half
+       c.Device()->SetClipPlane(0, plane);
+       c.State(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0);
+       c.DrawWorld({{-1, 1, 0.5f, 0, 0, -1, kGreen, 0, 0},
+                    {1, 1, 0.5f, 0, 0, -1, kGreen, 1, 0},
+                    {-1, -1, 0.5f, 0, 0, -1, kGreen, 0, 1},
+                    {1, -1, 0.5f, 0, 0, -1, kGreen, 1, 1}});
+     },
+     {{8, 32, kBack}, {56, 32, kGreen}}},
+    {"ClipPlaneFollowsTheView",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       // The view moves the world left by a half: world x >= 1 lands right of pixel 48.
+       D3DMATRIX view{};
+       view._11 = view._22 = view._33 = view._44 = 1;
+       view._41 = -0.5f;
+       c.Device()->SetTransform(D3DTS_VIEW, &view);
+       const float plane[4] = {1, 0, 0, -1};  // world x >= 1
+       c.Device()->SetClipPlane(0, plane);
+       c.State(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0);
+       c.DrawWorld({{-1, 1, 0.5f, 0, 0, -1, kGreen, 0, 0},
+                    {2, 1, 0.5f, 0, 0, -1, kGreen, 1, 0},
+                    {-1, -1, 0.5f, 0, 0, -1, kGreen, 0, 1},
+                    {2, -1, 0.5f, 0, 0, -1, kGreen, 1, 1}});
+     },
+     {{40, 32, kBack}, {52, 32, kGreen}}},
+
+    // Fill modes and primitive types.
+    {"WireframeLeavesTheInsideEmpty",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.State(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+       c.DrawScreen(ScreenQuad(8, 8, 56, 56, kGreen));
+     },
+     {{20, 20, kBack}, {44, 44, kBack}}},
+    {"PointsCoverTheirSize",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.State(D3DRS_POINTSIZE, VisualCase::F(4.0f));
+       c.DrawScreen({{32, 32, 0.5f, 1, kGreen, 0, 0}}, D3DPT_POINTLIST);
+     },
+     {{31, 31, kGreen}, {33, 33, kGreen}, {29, 32, kBack}, {35, 32, kBack}}},  // edges fall on pixel centres
+    {"LinesDrawTheirRow",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.DrawScreen({{4, 20, 0.5f, 1, kGreen, 0, 0}, {60, 20, 0.5f, 1, kGreen, 0, 0},
+                     {4, 40, 0.5f, 1, kBlue, 0, 0}, {60, 40, 0.5f, 1, kBlue, 0, 0}},
+                    D3DPT_LINELIST);
+     },
+     {{30, 20, kGreen}, {30, 40, kBlue}, {30, 30, kBack}}},
+    {"TriangleFanAndList",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       std::vector<ScreenVertex> fan = {{16, 16, 0.5f, 1, kGreen, 0, 0}, {0, 0, 0.5f, 1, kGreen, 0, 0},
+                                        {32, 0, 0.5f, 1, kGreen, 0, 0}, {32, 32, 0.5f, 1, kGreen, 0, 0},
+                                        {0, 32, 0.5f, 1, kGreen, 0, 0}, {0, 0, 0.5f, 1, kGreen, 0, 0}};
+       c.DrawScreen(fan, D3DPT_TRIANGLEFAN);
+       c.DrawScreen({{40, 40, 0.5f, 1, kBlue, 0, 0}, {64, 40, 0.5f, 1, kBlue, 0, 0}, {40, 64, 0.5f, 1, kBlue, 0, 0}},
+                    D3DPT_TRIANGLELIST);
+     },
+     {{4, 28, kGreen}, {28, 4, kGreen}, {42, 42, kBlue}, {60, 60, kBack}}},
+
+    // Sampler address modes on a 2x2 texture over u, v = 0..2 (a texel is 16 pixels wide).
+    {"AddressWrap", AddressMode(D3DTADDRESS_WRAP, 0, 2), {{8, 8, kRed}, {24, 8, kGreen}, {40, 8, kRed}, {40, 24, kBlue}}},
+    {"AddressMirror", AddressMode(D3DTADDRESS_MIRROR, 0, 2), {{8, 8, kRed}, {40, 8, kGreen}, {56, 8, kRed}, {40, 40, kWhite}}},
+    {"AddressClamp", AddressMode(D3DTADDRESS_CLAMP, 0, 2), {{8, 8, kRed}, {40, 8, kGreen}, {56, 56, kWhite}}},
+    {"AddressBorder", AddressMode(D3DTADDRESS_BORDER, 0, 2), {{8, 8, kRed}, {24, 24, kWhite}, {40, 8, kCyan}, {8, 40, kCyan}}},
+    {"AddressMirrorOnce", AddressMode(D3DTADDRESS_MIRRORONCE, -1, 1), {{8, 8, kGreen}, {24, 8, kRed}, {40, 8, kRed}, {56, 8, kGreen}}},
+
+    // Filtering: magnification and the choice of mip level (64 texels over 16 pixels is level 2).
+    {"MagnifyPointKeepsTexels",
+     [](VisualCase &c) {
+       IDirect3DTexture9 *t = c.MakeTexture(2, 1, 1, [](UINT, UINT x, UINT) { return x ? kWhite : 0xFF000000; });
+       c.Sampler(D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+       c.TexturedQuad(t, 0, 0, 1, 1);
+       t->Release();
+     },
+     {{30, 8, 0xFF000000}, {33, 8, kWhite}}},
+    {"MagnifyLinearBlends",
+     [](VisualCase &c) {
+       IDirect3DTexture9 *t = c.MakeTexture(2, 1, 1, [](UINT, UINT x, UINT) { return x ? kWhite : 0xFF000000; });
+       c.Sampler(D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+       c.Sampler(D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+       c.TexturedQuad(t, 0, 0, 1, 1);
+       t->Release();
+     },
+     {{4, 8, 0xFF000000}, {32, 8, 0xFF808080, 10}, {60, 8, kWhite}}},
+    {"MipLevelBySize", Mip([](VisualCase &) {}), {{8, 8, kBlue}, {20, 20, kBack}}},
+    {"MipFilterNoneUsesTheTopLevel", Mip([](VisualCase &c) { c.Sampler(D3DSAMP_MIPFILTER, D3DTEXF_NONE); }),
+     {{8, 8, kRed}}},
+    {"MaxMipLevelSkipsLargerLevels", Mip([](VisualCase &c) { c.Sampler(D3DSAMP_MAXMIPLEVEL, 3); }), {{8, 8, kYellow}}},
+    {"MipLodBiasMovesDownALevel",
+     Mip([](VisualCase &c) { c.Sampler(D3DSAMP_MIPMAPLODBIAS, VisualCase::F(1.0f)); }), {{8, 8, kYellow}}},
+
+    // Render to texture: drawn into a render-target texture, then sampled from it.
+    {"RenderToTexture",
+     [](VisualCase &c) {
+       IDirect3DTexture9 *t = nullptr;
+       ASSERT_EQ(c.Device()->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t, nullptr),
+                 D3D_OK);
+       IDirect3DSurface9 *level = nullptr;
+       t->GetSurfaceLevel(0, &level);
+       c.Device()->SetRenderTarget(0, level);
+       c.Device()->SetDepthStencilSurface(nullptr);
+       c.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1, 0);
+       c.SelectDiffuse();
+       c.DrawScreen(ScreenQuad(0, 0, 16, 32, kGreen));
+       c.Device()->SetRenderTarget(0, c.back);
+       c.TexturedQuad(t, 0, 0, 1, 1);
+       level->Release();
+       t->Release();
+     },
+     {{8, 8, kGreen}, {40, 40, kBlue}}},
+};
+
+TEST_P(VisualCase, ShowsItsPixels) {
+  const Case &c = GetParam();
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  c.draw(*this);
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  const Picture pic = ReadBack();
+  for (const Probe &p : c.probes)
+    EXPECT_TRUE(Near(pic.at(p.x, p.y), p.expected, p.tolerance)) << "at (" << p.x << ", " << p.y << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VisualCase, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace fernmoor::d3d9::testing
