@@ -44,7 +44,12 @@ std::vector<KeyCase> ShapingCases() {
       {"spot light", [](KeyTest &t) { t.SetLight(0, D3DLIGHT_SPOT); }},
       {"two lights", [](KeyTest &t) { t.SetLight(0, D3DLIGHT_POINT), t.SetLight(1, D3DLIGHT_POINT); }},
       {"specular", [](KeyTest &t) { t.Rs(D3DRS_SPECULARENABLE, TRUE); }},
-      {"local viewer off", [](KeyTest &t) { t.Rs(D3DRS_LOCALVIEWER, FALSE); }},
+      {"local viewer off", [](KeyTest &t) { t.Rs(D3DRS_SPECULARENABLE, TRUE), t.Rs(D3DRS_LOCALVIEWER, FALSE); }},
+      {"reflection with a distant viewer",
+       [](KeyTest &t) {
+         t.BindTexture(0), t.Tss(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
+         t.Rs(D3DRS_LOCALVIEWER, FALSE);
+       }},
       {"normalize", [](KeyTest &t) { t.Rs(D3DRS_NORMALIZENORMALS, TRUE); }},
       {"colour vertex off", [](KeyTest &t) { t.Rs(D3DRS_COLORVERTEX, FALSE); }},
       {"ambient from colour 1", [](KeyTest &t) { t.Rs(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1); }},
@@ -161,6 +166,7 @@ TEST_F(KeyTest, ValuesThatOnlyReachTheBlockKeepTheKey) {
          t.Tss(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2 | D3DTTFF_PROJECTED);
        }},
       {"point sizes", [](KeyTest &t) { t.RsF(D3DRS_POINTSIZE, 4), t.RsF(D3DRS_POINTSCALE_B, 1); }},
+      {"local viewer without specular light or reflections", [](KeyTest &t) { t.Rs(D3DRS_LOCALVIEWER, FALSE); }},
   };
   for (const KeyCase &c : cases) {
     c.setup(*this);

@@ -159,7 +159,6 @@ void MakeVertexKey(const DeviceState &state, const LayoutFacts &facts, const Fix
     key.blendWeights = (facts.weights && blend >= D3DVBF_1WEIGHTS && blend <= D3DVBF_3WEIGHTS) ? static_cast<uint8_t>(blend) : 0;
     key.pointScale = rs[D3DRS_POINTSCALEENABLE] ? 1 : 0;
     key.normalize = rs[D3DRS_NORMALIZENORMALS] ? 1 : 0;
-    key.localViewer = rs[D3DRS_LOCALVIEWER] ? 1 : 0;
   }
   if (transformed && rs[D3DRS_LIGHTING]) {
     key.lighting = 1;
@@ -177,8 +176,6 @@ void MakeVertexKey(const DeviceState &state, const LayoutFacts &facts, const Fix
       key.lightTypes[n] = static_cast<uint8_t>(type >= D3DLIGHT_POINT && type <= D3DLIGHT_DIRECTIONAL ? type : D3DLIGHT_POINT);
       if (++n == kFixedFunctionLights) break;
     }
-  } else {
-    key.localViewer = 0;
   }
   if (rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] == D3DFOG_NONE) {
     switch (transformed ? rs[D3DRS_FOGVERTEXMODE] : DWORD{D3DFOG_NONE}) {
@@ -205,6 +202,11 @@ void MakeVertexKey(const DeviceState &state, const LayoutFacts &facts, const Fix
     out.inputSize = generate ? 0 : size;
     if (transformed) out.count = static_cast<uint8_t>(std::min<DWORD>(state.stageStates[i][D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF, 4));
   }
+  // The viewer's place matters to specular light and to reflections only.
+  bool reflects = false;
+  for (const FixedFunctionTexCoordOut &t : key.texCoords)
+    reflects |= t.generate == (D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16) || t.generate == (D3DTSS_TCI_SPHEREMAP >> 16);
+  key.localViewer = transformed && rs[D3DRS_LOCALVIEWER] && (key.specular || reflects) ? 1 : 0;
 }
 
 }  // namespace
