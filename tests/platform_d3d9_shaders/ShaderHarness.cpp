@@ -34,14 +34,15 @@ std::string PassThroughVertex(const GlslStage *pixel) {
   std::string decl = "#version 330 core\nin vec4 fm_a_POSITION0;\n", body = "  gl_Position = fm_a_POSITION0;\n";
   if (pixel) {
     for (const GlslStage::Var &v : pixel->inputs) {
+      // The input as the pixel text declares it (HLSL programs read vec2 and the like).
+      std::string type = "vec4";
+      for (const char *t : {"float", "vec2", "vec3"})
+        if (pixel->source.find(std::string(t) + " " + v.name + ";") != std::string::npos) type = t;
+      static const std::map<std::string, std::string> kPart = {
+          {"float", ".x"}, {"vec2", ".xy"}, {"vec3", ".xyz"}, {"vec4", ""}};
       const std::string usage = v.name.substr(5);
-      if (v.usage == D3DDECLUSAGE_FOG) {
-        decl += "in vec4 fm_a_" + usage + ";\nout float " + v.name + ";\n";
-        body += "  " + v.name + " = fm_a_" + usage + ".x;\n";
-      } else {
-        decl += "in vec4 fm_a_" + usage + ";\nout vec4 " + v.name + ";\n";
-        body += "  " + v.name + " = fm_a_" + usage + ";\n";
-      }
+      decl += "in vec4 fm_a_" + usage + ";\nout " + type + " " + v.name + ";\n";
+      body += "  " + v.name + " = fm_a_" + usage + kPart.at(type) + ";\n";
     }
   }
   return decl + "void main() {\n" + body + "}\n";
@@ -171,6 +172,7 @@ bool CShaderHarness::Draw(const GlslStage *vertex, const GlslStage *pixel, const
   glViewport(0, 0, kHarnessSize, kHarnessSize);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CW);  // Direct3D's front faces are clockwise
   glClearColor(static_cast<float>((draw.clear >> 16) & 0xFF) / 255.0f, static_cast<float>((draw.clear >> 8) & 0xFF) / 255.0f,
                static_cast<float>(draw.clear & 0xFF) / 255.0f, static_cast<float>(draw.clear >> 24) / 255.0f);
   glClear(GL_COLOR_BUFFER_BIT);

@@ -828,7 +828,8 @@ void CTranslator::TranslatePs1xTexture(const Instruction &ins) {
   const auto src = [&]() {
     Operand s = ins.src[0];
     if (s.type != D3DSPR_TEXTURE || s.number >= n) Fail(std::string("'") + m_opName + "' reads an earlier t register");
-    return Register(s);
+    // The source keeps its modifier: normal maps are read signed through _bx2.
+    return Source(s);
   };
   const auto bump = [&](const std::string &s) {
     m_usesBump = true;
