@@ -1,8 +1,11 @@
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Engine/Graphics/TexMap/AlphaMap.h"
 #include "Engine/Graphics/TexMap/DiffuseMap.h"
+#include "Engine/Storage/MainStorage.h"
 #include "TexMapFixture.h"
 
 using ScenePackTool::WriteDds;
@@ -51,6 +54,66 @@ TEST_F(TexMapTest, FlipBookFramesKeepTheirOrderAndMissingFilesAreSkipped) {
   EXPECT_EQ(Texel(map.m_Textures[1], 0, 0), 0xFF000002u);
   EXPECT_NE(LogText().find("FAILED to find and load texture: missing.tga\n"), std::string::npos);
   EXPECT_TRUE(map.m_CreatedTexture);
+}
+
+namespace {
+
+// Files in memory that count what is still open.
+class MemoryFile : public Storage::IStorageFile {
+public:
+  explicit MemoryFile(const std::string &bytes) : m_Bytes(bytes) {}
+  unsigned int GetSize() override { return static_cast<unsigned int>(m_Bytes.size()); }
+  int Read(void *destination, unsigned int count) override {
+    if (m_Position + count > m_Bytes.size()) return 0;
+    std::memcpy(destination, m_Bytes.data() + m_Position, count);
+    m_Position += count;
+    return 1;
+  }
+  unsigned int Tell() override { return m_Position; }
+  void Seek(unsigned int position) override { m_Position = position; }
+  const void *GetData(unsigned int) override { return nullptr; }
+  void ReleaseData() override {}
+
+private:
+  std::string m_Bytes;
+  unsigned int m_Position = 0;
+};
+
+class MemoryStorage : public Storage::IStorage {
+public:
+  explicit MemoryStorage(std::map<std::string, std::string> files) : m_Files(std::move(files)) {}
+  Storage::IStorageFile *Open(const std::string &name) override {
+    const auto found = m_Files.find(name);
+    if (found == m_Files.end()) return nullptr;
+    ++m_Open;
+    return new MemoryFile(found->second);
+  }
+  void Close(Storage::IStorageFile *file) override {
+    --m_Open;
+    delete file;
+  }
+  bool FindFiles(const std::string &, std::vector<std::string> *) override { return false; }
+  int OpenCount() const { return m_Open; }
+
+private:
+  std::map<std::string, std::string> m_Files;
+  int m_Open = 0;
+};
+
+}  // namespace
+
+TEST_F(TexMapTest, FilesNotEmbeddedComeFromTheMainStorageWhichClosesThem) {
+  MemoryStorage disk({{"leaf.tga", WriteTga(Solid(4, 0xFF00AA00))}, {"both.tga", WriteTga(Solid(4, 0xFF0000AA))}});
+  Storage::CMainStorage::Instance()->AddStorage(&disk, true);
+  AddImage("both.tga", WriteTga(Solid(4, 0xFFAA0000)));
+  DiffuseMap map;
+  LoadInto(map, Record({"leaf.tga", "both.tga"}, 4, 4));
+  Storage::CMainStorage::Instance()->RemoveStorage(&disk);
+  ASSERT_EQ(map.m_Textures.size(), 2u);
+  EXPECT_EQ(Texel(map.m_Textures[0], 0, 0), 0xFF00AA00u);
+  // The scene's embedded image wins over a stored file of the same name.
+  EXPECT_EQ(Texel(map.m_Textures[1], 0, 0), 0xFFAA0000u);
+  EXPECT_EQ(disk.OpenCount(), 0);
 }
 
 TEST_F(TexMapTest, UnreadableImageGivesNoTextureAndALogLine) {
