@@ -50,7 +50,7 @@ class DrawTest : public DeviceStateTest {
     const char *probe = nullptr;  // show this varying instead of running the generated pixel program
     bool scalar = false;
     bool ownPointSize = false;  // keep the state's point size rather than one that fills the target
-    std::array<Float4, kTextureStages> textures{};
+    StageTextures textures{};
   };
 
   Readback Draw(const std::vector<D3DVERTEXELEMENT9> &layout, const Vertex &vertex, const Options &o) {
@@ -76,8 +76,7 @@ class DrawTest : public DeviceStateTest {
     o.scalar = scalar;
     return Draw(layout, vertex, o).Centre();
   }
-  Float4 Colour(const std::vector<D3DVERTEXELEMENT9> &layout, const Vertex &vertex,
-                const std::array<Float4, kTextureStages> &textures = {}) {
+  Float4 Colour(const std::vector<D3DVERTEXELEMENT9> &layout, const Vertex &vertex, const StageTextures &textures = {}) {
     Options o;
     o.textures = textures;
     return Draw(layout, vertex, o).Centre();
@@ -351,8 +350,8 @@ class StageTest : public DrawTest {
     Tss(1, D3DTSS_TEXCOORDINDEX, 0);
   }
   Float4 Run() {
-    std::array<Float4, kTextureStages> textures{};
-    textures[0] = kC, textures[1] = kX;
+    StageTextures textures{};
+    textures[0] = {kC}, textures[1] = {kX};
     return Colour(Coloured(), {{"fm_a_POSITION0", Pos(0, 0, 0.5f)}, {"fm_a_COLOR0", kD}, {"fm_a_COLOR1", kS}}, textures);
   }
   void StageOne(DWORD op, DWORD arg1, DWORD arg2, DWORD arg0, bool alphaToo) {
@@ -458,6 +457,49 @@ TEST_F(StageTest, PremodulateAndLuminanceBump) {
   TssF(0, D3DTSS_BUMPENVLOFFSET, 0.1f);
   StageOne(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_CURRENT, false);
   EXPECT_TRUE(Near(Run(), {0.5f * 0.7f, 0.25f * 0.7f, 0.75f * 0.7f, 0.375f})) << "luminance";
+}
+
+TEST_F(StageTest, BumpMappingMovesTheNextStagesCoordinates) {
+  const Float4 a = {1, 0, 0, 1}, b = {0, 1, 0, 1};
+  Tss(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
+  StageOne(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_CURRENT, true);
+  struct Case {
+    const char *name;
+    Float4 duDv;
+    float m00, m01, m10, m11;
+    Float4 want;
+  };
+  // From u = 0.25 (texel a), half a texture to the right lands on texel b.
+  const Case cases[] = {
+      {"no matrix", {0.5f, 0.25f, 0, 1}, 0, 0, 0, 0, a},
+      {"du through 00", {0.5f, 0, 0, 1}, 1, 0, 0, 0, b},
+      {"dv through 10", {0, 0.25f, 0, 1}, 0, 0, 2, 0, b},
+      {"du through 01 moves v only", {0.5f, 0, 0, 1}, 0, 1, 0, 0, a},
+  };
+  for (const Case &c : cases) {
+    TssF(0, D3DTSS_BUMPENVMAT00, c.m00);
+    TssF(0, D3DTSS_BUMPENVMAT01, c.m01);
+    TssF(0, D3DTSS_BUMPENVMAT10, c.m10);
+    TssF(0, D3DTSS_BUMPENVMAT11, c.m11);
+    StageTextures textures{};
+    textures[0] = {c.duDv}, textures[1] = {a, b};
+    const Vertex v = {{"fm_a_POSITION0", Pos(0, 0, 0.5f)}, {"fm_a_TEXCOORD0", {0.25f, 0.5f, 0, 1}}};
+    EXPECT_TRUE(Near(Colour(Coloured(), v, textures), c.want)) << c.name;
+  }
+}
+
+TEST_F(StageTest, PointSpritesSpanTheirTextureFromTheTopLeft) {
+  Rs(D3DRS_POINTSPRITEENABLE, TRUE);
+  StageTextures textures{};
+  const Float4 topLeft = {1, 0, 0, 1}, topRight = {0, 1, 0, 1}, bottomLeft = {0, 0, 1, 1}, bottomRight = {1, 1, 1, 1};
+  textures[0] = {topLeft, topRight, bottomLeft, bottomRight};
+  Options o;
+  o.textures = textures;
+  const Readback r = Draw(Coloured(), {{"fm_a_POSITION0", Pos(0, 0, 0.5f)}}, o);
+  EXPECT_TRUE(Near(r.At(0, 0), topLeft));
+  EXPECT_TRUE(Near(r.At(Readback::kTarget - 1, 0), topRight));
+  EXPECT_TRUE(Near(r.At(0, Readback::kTarget - 1), bottomLeft));
+  EXPECT_TRUE(Near(r.At(Readback::kTarget - 1, Readback::kTarget - 1), bottomRight));
 }
 
 TEST_F(StageTest, AStageWithoutATextureReadsWhite) {

@@ -157,7 +157,7 @@ GLint GlHarness::BlockSize(GLuint program) {
 }
 
 Readback GlHarness::Draw(GLuint program, const FixedFunctionBlock &block, const Vertex &vertex,
-                         const std::array<Float4, kTextureStages> &textures) {
+                         const StageTextures &textures) {
   glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -165,14 +165,17 @@ Readback GlHarness::Draw(GLuint program, const FixedFunctionBlock &block, const 
   glBufferData(GL_UNIFORM_BUFFER, sizeof block, &block, GL_STREAM_DRAW);
   glBindBufferBase(GL_UNIFORM_BUFFER, 2, m_ubo);
   for (UINT i = 0; i < kTextureStages; ++i) {
+    const Texels none = {Float4{}};
+    const Texels &texels = textures[i].empty() ? none : textures[i];
+    const GLsizei width = texels.size() == 1 ? 1 : 2, height = static_cast<GLsizei>(texels.size()) / width;
     glActiveTexture(GL_TEXTURE0 + i);
     glBindTexture(GL_TEXTURE_2D, m_tex2d[i]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, textures[i].data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_CUBE_MAP, m_cube[i]);
     for (GLenum face = 0; face < 6; ++face)
-      glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, textures[i].data());
+      glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, texels.data());
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   }

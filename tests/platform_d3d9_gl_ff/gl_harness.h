@@ -19,6 +19,10 @@ using Float4 = std::array<float, 4>;
 // One vertex: generic attribute values by name (fm_a_POSITION0, ...).
 using Vertex = std::vector<std::pair<std::string, Float4>>;
 
+// A stage's texture: one texel (1x1), two (2x1) or four (2x2, rows from the top); none reads (0, 0, 0, 0).
+using Texels = std::vector<Float4>;
+using StageTextures = std::array<Texels, kTextureStages>;
+
 // What a draw leaves in the target (kTarget x kTarget, RGBA floats, cleared to 0).
 struct Readback {
   static constexpr int kTarget = 16;
@@ -45,9 +49,8 @@ class GlHarness {
   std::pair<GLint, GLint> BlockMember(GLuint program, const char *name);
   GLint BlockSize(GLuint program);
 
-  // One vertex as a point; `textures` are the colours of the 1x1 texture (2D and cube) each stage samples.
-  Readback Draw(GLuint program, const FixedFunctionBlock &block, const Vertex &vertex,
-                const std::array<Float4, kTextureStages> &textures = {});
+  // One vertex as a point; `textures` are what each stage's 2D (and cube) texture holds, point sampled.
+  Readback Draw(GLuint program, const FixedFunctionBlock &block, const Vertex &vertex, const StageTextures &textures = {});
 
  private:
   GlHarness();

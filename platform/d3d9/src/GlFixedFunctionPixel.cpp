@@ -70,7 +70,10 @@ void DeclareArgs(std::string &s, const char *x, uint8_t op, const uint8_t (&args
 // The coordinate a stage samples with, projected where its flags say so.
 std::string Coordinate(const FixedFunctionPixelKey &k, UINT i) {
   const FixedFunctionStageKey &st = k.stages[i];
-  const std::string c = k.pointSprite ? "vec4(gl_PointCoord, 0.0, 1.0)" : "fm_v_TEXCOORD" + std::to_string(i);
+  // A sprite's (0, 0) is its top-left corner; GL counts gl_PointCoord.y from the other edge of our
+  // top-down targets.
+  const std::string c = k.pointSprite ? "vec4(gl_PointCoord.x, 1.0 - gl_PointCoord.y, 0.0, 1.0)"
+                                      : "fm_v_TEXCOORD" + std::to_string(i);
   static const char *kComponent[] = {"x", "x", "y", "z", "w"};
   switch (st.texture) {
     case kTextureCube: return c + ".xyz";
