@@ -185,13 +185,17 @@ TEST(TranslatorInterface, TranslationsAreKeptPerShaderAndPerBoundKindsForPs1x) {
   std::array<SamplerKind, 16> flat{}, cube{};
   cube[0] = SamplerKind::Cube;
   CShaderTranslations t1, t2;
-  const auto a = t1.Get(ps1, true, flat), b = t1.Get(ps1, true, flat), c = t1.Get(ps1, true, cube);
-  EXPECT_EQ(a.get(), b.get());
-  EXPECT_NE(a.get(), c.get());
+  const GlslStage *a = &t1.Get(ps1, true, flat), *b = &t1.Get(ps1, true, flat), *c = &t1.Get(ps1, true, cube);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
   EXPECT_NE(c->source.find("samplerCube fm_s0"), std::string::npos);
   EXPECT_NE(a->source.find("sampler2D fm_s0"), std::string::npos);
+  // Stages ps_1_x cannot read do not make another translation; the first stays where it was.
+  std::array<SamplerKind, 16> far = flat;
+  far[9] = SamplerKind::Volume;
+  EXPECT_EQ(&t1.Get(ps1, true, far), a);
   // Later models declare their samplers: one translation whatever is bound.
-  EXPECT_EQ(t2.Get(ps2, true, flat).get(), t2.Get(ps2, true, cube).get());
+  EXPECT_EQ(&t2.Get(ps2, true, flat), &t2.Get(ps2, true, cube));
 }
 
 }  // namespace

@@ -1396,17 +1396,17 @@ GlslStage TranslateShader(const std::vector<DWORD> &tokens, bool pixel, const st
   return translator.Run(tokens);
 }
 
-std::shared_ptr<const GlslStage> CShaderTranslations::Get(const std::vector<DWORD> &tokens, bool pixel,
-                                                          const std::array<SamplerKind, 16> &boundKinds) {
-  // Only ps_1_x takes its sampler types from the bound textures.
+const GlslStage &CShaderTranslations::Get(const std::vector<DWORD> &tokens, bool pixel,
+                                          const std::array<SamplerKind, 16> &boundKinds) {
+  // Only ps_1_x takes its sampler types from the bound textures, and only from the stages it can
+  // read (0..5): at most 3^6 translations, so none is ever dropped.
   const bool byKinds = pixel && !tokens.empty() && D3DSHADER_VERSION_MAJOR(tokens[0]) == 1;
   std::array<SamplerKind, 16> key{};
-  if (byKinds) key = boundKinds;
+  if (byKinds) std::copy(boundKinds.begin(), boundKinds.begin() + 6, key.begin());
   for (const Entry &e : m_entries)
-    if (e.kinds == key) return e.stage;
-  if (m_entries.size() >= 16) m_entries.erase(m_entries.begin());
-  m_entries.push_back({key, std::make_shared<const GlslStage>(TranslateShader(tokens, pixel, key))});
-  return m_entries.back().stage;
+    if (e.kinds == key) return *e.stage;
+  m_entries.push_back({key, std::make_unique<const GlslStage>(TranslateShader(tokens, pixel, key))});
+  return *m_entries.back().stage;
 }
 
 }  // namespace fernmoor::d3d9

@@ -46,14 +46,13 @@ GlslStage StageFromHlsl(const hlsl::CompiledProgram &program, bool pixel);
 // The translations of one shader object: one, or one per set of bound kinds for ps_1_x.
 class CShaderTranslations {
  public:
-  // Shared, so that a translation a draw holds outlives the entry that a later set of kinds evicts.
-  std::shared_ptr<const GlslStage> Get(const std::vector<DWORD> &tokens, bool pixel,
-                                       const std::array<SamplerKind, 16> &boundKinds);
+  // The stage stays at its address for the life of this object (callers key their own caches by it).
+  const GlslStage &Get(const std::vector<DWORD> &tokens, bool pixel, const std::array<SamplerKind, 16> &boundKinds);
 
  private:
   struct Entry {
     std::array<SamplerKind, 16> kinds;
-    std::shared_ptr<const GlslStage> stage;
+    std::unique_ptr<const GlslStage> stage;
   };
   std::vector<Entry> m_entries;
 };
