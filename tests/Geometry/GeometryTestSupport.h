@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -97,6 +98,7 @@ struct FakeMaterial {
   int bumpSet = 0;
   Technique *technique = nullptr;
   std::vector<int> applied;  // passes applied, in order
+  std::function<void(IDirect3DDevice9 *, int)> onApply;  // sees the device as the pass begins
 };
 
 // A scene stand-in: its objects and materials by name and its smoothing patterns (whole names).
@@ -136,8 +138,9 @@ public:
     t.bumpTexCoordSet = [](Material *m) { return m ? AsFake(m)->bumpSet : 0; };
     t.usesAdvancedLighting = [](Material *m) { return AsFake(m)->advancedLighting; };
     t.getPassCount = [](Material *m) { return AsFake(m)->passes; };
-    t.apply = [](Material *m, IDirect3DDevice9 *, int pass) -> HRESULT {
+    t.apply = [](Material *m, IDirect3DDevice9 *device, int pass) -> HRESULT {
       AsFake(m)->applied.push_back(pass);
+      if (AsFake(m)->onApply) AsFake(m)->onApply(device, pass);
       return S_OK;
     };
     t.getTechnique = [](Material *m) { return AsFake(m)->technique; };

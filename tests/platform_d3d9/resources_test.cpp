@@ -239,6 +239,14 @@ TEST_F(ResourceTest, BufferCreationChecks) {
   EXPECT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC, 0, D3DPOOL_MANAGED, &vb, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_RENDERTARGET, 0, D3DPOOL_DEFAULT, &vb, nullptr),
             D3DERR_INVALIDCALL);
+  // A second stream's format carries no position: two four-float texture sets are 32 bytes a vertex.
+  const DWORD tangentFrames = D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE4(0) | D3DFVF_TEXCOORDSIZE4(1);
+  EXPECT_EQ(device->CreateVertexBuffer(16, 0, tangentFrames, D3DPOOL_DEFAULT, &vb, nullptr), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device->CreateVertexBuffer(64, 0, tangentFrames, D3DPOOL_DEFAULT, &vb, nullptr), D3D_OK);
+  D3DVERTEXBUFFER_DESC vbDesc{};
+  vb->GetDesc(&vbDesc);
+  EXPECT_EQ(vbDesc.FVF, tangentFrames);
+  vb->Release();
   EXPECT_EQ(device->CreateIndexBuffer(64, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &ib, nullptr), D3DERR_INVALIDCALL);
   ASSERT_EQ(device->CreateIndexBuffer(64, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
   D3DINDEXBUFFER_DESC desc{};

@@ -151,6 +151,8 @@ UINT FvfVertexSize(DWORD fvf) {
     case D3DFVF_XYZB3: size = 24; break;
     case D3DFVF_XYZB4: size = 28; break;
     case D3DFVF_XYZB5: size = 32; break;
+    // Extra streams (tangent frames, blend data) carry their elements without a position.
+    case 0: size = 0; break;
     default: return 0;
   }
   if (fvf & D3DFVF_NORMAL) size += 12;
