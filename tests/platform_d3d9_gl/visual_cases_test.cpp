@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "d3dx9shader.h"
 #include "visual_harness.h"
 
 namespace fernmoor::d3d9::testing {
@@ -93,6 +94,107 @@ Draw Blend(DWORD src, DWORD dest, DWORD op, D3DCOLOR colour, std::function<void(
     if (more) more(c);
     c.DrawScreen(ScreenQuad(0, 0, 32, 64, colour));
   };
+}
+
+
+// Stage 0 combines a texture of one colour with the diffuse colour by `op`.
+Draw StageOp(DWORD op, D3DCOLOR texel, D3DCOLOR diffuse, std::function<void(VisualCase &)> more = nullptr) {
+  return [=](VisualCase &c) {
+    IDirect3DTexture9 *t = c.MakeTexture(1, 1, 1, [=](UINT, UINT, UINT) { return texel; });
+    c.Device()->SetTexture(0, t);
+    c.Device()->SetTextureStageState(0, D3DTSS_COLOROP, op);
+    c.Device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    c.Device()->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    c.Device()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    c.Device()->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    if (more) more(c);
+    c.DrawScreen(ScreenQuad(0, 0, 64, 64, diffuse));
+    c.Device()->SetTexture(0, nullptr);
+    t->Release();
+  };
+}
+
+// A world quad over the whole target facing the viewer, lit by one directional light.
+Draw Lit(float x, float y, float z, D3DCOLOR ambient) {
+  return [=](VisualCase &c) {
+    c.State(D3DRS_LIGHTING, TRUE);
+    c.State(D3DRS_COLORVERTEX, FALSE);  // the material's colours, not the vertices' white
+    c.State(D3DRS_AMBIENT, ambient);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 1};
+    light.Direction = {x, y, z};
+    c.Device()->SetLight(0, &light);
+    c.Device()->LightEnable(0, TRUE);
+    D3DMATERIAL9 material{};
+    material.Diffuse = {1, 0, 0, 1};
+    material.Ambient = {0, 0, 1, 1};
+    c.Device()->SetMaterial(&material);
+    c.Device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    c.Device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    c.DrawWorld({{-1, 1, 0.5f, 0, 0, -1, kWhite, 0, 0},
+                 {1, 1, 0.5f, 0, 0, -1, kWhite, 1, 0},
+                 {-1, -1, 0.5f, 0, 0, -1, kWhite, 0, 1},
+                 {1, -1, 0.5f, 0, 0, -1, kWhite, 1, 1}});
+  };
+}
+
+// White drawn at depth 0.5 under black linear fog from 0 to 1: half fogged.
+Draw Fog(bool table) {
+  return [=](VisualCase &c) {
+    c.SelectDiffuse();
+    c.State(D3DRS_FOGENABLE, TRUE);
+    c.State(D3DRS_FOGCOLOR, 0xFF000000);
+    c.State(table ? D3DRS_FOGTABLEMODE : D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    c.State(D3DRS_FOGSTART, VisualCase::F(0.0f));
+    c.State(D3DRS_FOGEND, VisualCase::F(1.0f));
+    c.DrawWorld({{-1, 1, 0.5f, 0, 0, -1, kWhite, 0, 0},
+                 {1, 1, 0.5f, 0, 0, -1, kWhite, 1, 0},
+                 {-1, -1, 0.5f, 0, 0, -1, kWhite, 0, 1},
+                 {1, -1, 0.5f, 0, 0, -1, kWhite, 1, 1}});
+  };
+}
+
+struct CubeVertex {
+  float x, y, z, rhw;
+  D3DCOLOR colour;
+  float u, v, w;
+};
+
+// Shaders assembled from text: a vertex program passing clip-space positions and a colour from
+// c4, a pixel program multiplying it by its own c0.
+void AssembledShaders(VisualCase &c, const char *vertex, const char *pixel) {
+  auto assemble = [](const char *text) {
+    ID3DXBuffer *code = nullptr, *errors = nullptr;
+    const HRESULT hr = D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr, 0, &code, &errors);
+    EXPECT_EQ(hr, D3D_OK) << (errors ? static_cast<const char *>(errors->GetBufferPointer()) : "");
+    if (errors) errors->Release();
+    return code;
+  };
+  ID3DXBuffer *vsCode = assemble(vertex), *psCode = assemble(pixel);
+  ASSERT_TRUE(vsCode && psCode);
+  IDirect3DVertexShader9 *vs = nullptr;
+  IDirect3DPixelShader9 *ps = nullptr;
+  ASSERT_EQ(c.Device()->CreateVertexShader(static_cast<const DWORD *>(vsCode->GetBufferPointer()), &vs), D3D_OK);
+  ASSERT_EQ(c.Device()->CreatePixelShader(static_cast<const DWORD *>(psCode->GetBufferPointer()), &ps), D3D_OK);
+  vsCode->Release();
+  psCode->Release();
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float colour[4] = {1, 0.5f, 0, 1}, scale[4] = {0.5f, 1, 1, 1};
+  c.Device()->SetVertexShaderConstantF(0, identity, 4);
+  c.Device()->SetVertexShaderConstantF(4, colour, 1);
+  c.Device()->SetPixelShaderConstantF(0, scale, 1);
+  c.Device()->SetVertexShader(vs);
+  c.Device()->SetPixelShader(ps);
+  // The left half of clip space.
+  c.DrawWorld({{-1, 1, 0.5f, 0, 0, -1, kWhite, 0, 0},
+               {0, 1, 0.5f, 0, 0, -1, kWhite, 1, 0},
+               {-1, -1, 0.5f, 0, 0, -1, kWhite, 0, 1},
+               {0, -1, 0.5f, 0, 0, -1, kWhite, 1, 1}});
+  c.Device()->SetVertexShader(nullptr);
+  c.Device()->SetPixelShader(nullptr);
+  vs->Release();
+  ps->Release();
 }
 
 const Case kCases[] = {
@@ -330,6 +432,76 @@ const Case kCases[] = {
     {"MaxMipLevelSkipsLargerLevels", Mip([](VisualCase &c) { c.Sampler(D3DSAMP_MAXMIPLEVEL, 3); }), {{8, 8, kYellow}}},
     {"MipLodBiasMovesDownALevel",
      Mip([](VisualCase &c) { c.Sampler(D3DSAMP_MIPMAPLODBIAS, VisualCase::F(1.0f)); }), {{8, 8, kYellow}}},
+
+    // Fixed-function stage operations: texture (arg 1) with diffuse (arg 2).
+    {"StageAdd", StageOp(D3DTOP_ADD, 0xFF402000, 0xFF804000), {{30, 30, 0xFFC06000}}},
+    {"StageSubtract", StageOp(D3DTOP_SUBTRACT, 0xFF808080, 0xFF402000), {{30, 30, 0xFF406080}}},
+    {"StageModulate2x", StageOp(D3DTOP_MODULATE2X, 0xFF808080, 0xFF8040FF), {{30, 30, 0xFF8040FF, 4}}},
+    {"StageAddSigned", StageOp(D3DTOP_ADDSIGNED, 0xFF808080, 0xFFC04080), {{30, 30, 0xFFC04080, 4}}},
+    {"StageBlendDiffuseAlpha", StageOp(D3DTOP_BLENDDIFFUSEALPHA, 0xFFFF0000, 0x400000FF), {{30, 30, 0x403F00BF, 4}}},
+    {"SecondStageAddsTheTextureFactor",
+     StageOp(D3DTOP_SELECTARG1, 0xFF400000, kWhite,
+             [](VisualCase &c) {
+               c.State(D3DRS_TEXTUREFACTOR, 0xFF004000);
+               c.Device()->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+               c.Device()->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+               c.Device()->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+             }),
+     {{30, 30, 0xFF404000}}},
+
+    // Lighting: material diffuse red, ambient blue under the global ambient.
+    {"LightFacingTheSurface", Lit(0, 0, 1, 0), {{30, 30, kRed}}},
+    {"LightAtSixtyDegrees", Lit(0, 0.8660254f, 0.5f, 0), {{30, 30, 0xFF800000, 4}}},
+    {"LightFromBehindLeavesAmbient", Lit(0, 0, -1, 0xFF808080), {{30, 30, 0xFF000080, 4}}},
+
+    {"VertexFogLinear", Fog(false), {{30, 30, 0xFF808080, 4}}},
+    {"TableFogLinear", Fog(true), {{30, 30, 0xFF808080, 4}}},
+    {"AlphaTestDiscardsBelowTheReference",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.State(D3DRS_ALPHATESTENABLE, TRUE);
+       c.State(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+       c.State(D3DRS_ALPHAREF, 0x80);
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, 0x7FFF0000));
+       c.DrawScreen(ScreenQuad(32, 0, 64, 64, 0x80FF0000));
+     },
+     {{8, 8, kBack}, {48, 8, 0x80FF0000}}},
+
+    // A cube map looked up by three-component coordinates: +x on the left, -z on the right.
+    {"CubeMapFaces",
+     [](VisualCase &c) {
+       const D3DCOLOR faces[6] = {kRed, kGreen, kBlue, kYellow, kCyan, kWhite};
+       IDirect3DCubeTexture9 *cube = c.MakeCube(4, faces);
+       c.SelectTexture();
+       c.Device()->SetTexture(0, cube);
+       c.Device()->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0));
+       auto quad = [&](float left, float right, float u, float v, float w) {
+         const CubeVertex q[4] = {{left - 0.5f, -0.5f, 0.5f, 1, kWhite, u, v, w},
+                                  {right - 0.5f, -0.5f, 0.5f, 1, kWhite, u, v, w},
+                                  {left - 0.5f, 63.5f, 0.5f, 1, kWhite, u, v, w},
+                                  {right - 0.5f, 63.5f, 0.5f, 1, kWhite, u, v, w}};
+         c.Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(CubeVertex));
+       };
+       quad(0, 32, 1, 0.1f, 0.1f);
+       quad(32, 64, 0.1f, 0.1f, -1);
+       c.Device()->SetTexture(0, nullptr);
+       cube->Release();
+     },
+     {{8, 8, kRed}, {48, 8, kWhite}}},
+
+    // Programmable drawing with constants on both sides.
+    {"ShaderModel2",
+     [](VisualCase &c) {
+       AssembledShaders(c, "vs_2_0\ndcl_position v0\nm4x4 oPos, v0, c0\nmov oD0, c4\n",
+                        "ps_2_0\ndcl v0\nmul r0, v0, c0\nmov oC0, r0\n");
+     },
+     {{8, 8, 0xFF808000, 3}, {48, 8, kBack}}},
+    {"ShaderModel1",
+     [](VisualCase &c) {
+       AssembledShaders(c, "vs_1_1\ndcl_position v0\nm4x4 oPos, v0, c0\nmov oD0, c4\n",
+                        "ps_1_1\nmul r0, v0, c0\n");
+     },
+     {{8, 8, 0xFF808000, 3}, {48, 8, kBack}}},
 
     // Render to texture: drawn into a render-target texture, then sampled from it.
     {"RenderToTexture",

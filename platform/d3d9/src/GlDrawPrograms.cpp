@@ -9,14 +9,8 @@
 
 #include "GlRenderStates.h"
 
-#if __has_include("GlFixedFunction.h")
 #include "GlFixedFunction.h"
-#define FERNMOOR_GL_FIXED_FUNCTION 1
-#endif
-#if __has_include("GlShaderTranslator.h")
 #include "GlShaderTranslator.h"
-#define FERNMOOR_GL_SHADERS 1
-#endif
 
 namespace fernmoor::d3d9 {
 
@@ -61,59 +55,6 @@ void Multiply(const float a[16], const float b[16], float out[16]) {
 
 const float *Floats(const D3DMATRIX &m) { return &m._11; }
 
-#ifndef FERNMOOR_GL_FIXED_FUNCTION
-// A small fixed-function stand-in: positions (transformed or not), diffuse colour and texture
-// stage 0 with DISABLE, SELECTARG1 and MODULATE, and the alpha test.
-const char *const kBasicVertex = R"(#version 330 core
-in vec4 fm_a_POSITION0;
-in vec4 fm_a_POSITIONT0;
-in vec4 fm_a_COLOR0;
-in vec4 fm_a_TEXCOORD0;
-uniform int fm_basic_pretransformed;
-uniform mat4 fm_basic_transform;
-uniform vec4 fm_basic_viewport;
-uniform vec2 fm_basic_depth;
-out vec4 fm_v_COLOR0;
-out vec4 fm_v_TEXCOORD0;
-void main() {
-  if (fm_basic_pretransformed != 0) {
-    vec4 p = fm_a_POSITIONT0;
-    float w = p.w != 0.0 ? 1.0 / p.w : 1.0;
-    vec3 ndc = vec3((p.x - fm_basic_viewport.x) * fm_basic_viewport.z * 2.0 - 1.0,
-                    1.0 - (p.y - fm_basic_viewport.y) * fm_basic_viewport.w * 2.0,
-                    (p.z - fm_basic_depth.x) * fm_basic_depth.y);
-    gl_Position = vec4(ndc * w, w);
-  } else {
-    gl_Position = fm_basic_transform * vec4(fm_a_POSITION0.xyz, 1.0);
-  }
-  fm_v_COLOR0 = fm_a_COLOR0;
-  fm_v_TEXCOORD0 = fm_a_TEXCOORD0;
-}
-)";
-const char *const kBasicPixel = R"(#version 330 core
-in vec4 fm_v_COLOR0;
-in vec4 fm_v_TEXCOORD0;
-layout(location = 0) out vec4 fm_o_COLOR0;
-uniform sampler2D fm_s0;
-uniform int fm_basic_hasTexture;
-uniform ivec4 fm_basic_ops;
-uniform ivec2 fm_basic_alphaTest;
-vec4 arg(int a, vec4 t) { return (a & 15) == 2 ? t : fm_v_COLOR0; }
-void main() {
-  vec4 t = fm_basic_hasTexture != 0 ? texture(fm_s0, fm_v_TEXCOORD0.xy) : vec4(1.0);
-  vec4 c = fm_v_COLOR0;
-  if (fm_basic_ops.x == 2) c.rgb = arg(fm_basic_ops.y, t).rgb;
-  else if (fm_basic_ops.x == 4) c.rgb = fm_v_COLOR0.rgb * t.rgb;
-  if (fm_basic_ops.z == 2) c.a = arg(fm_basic_ops.w, t).a;
-  else if (fm_basic_ops.z == 4) c.a = fm_v_COLOR0.a * t.a;
-  float a = floor(c.a * 255.0 + 0.5), ref = float(fm_basic_alphaTest.y);
-  int f = fm_basic_alphaTest.x;
-  if (f == 1 || (f == 2 && !(a < ref)) || (f == 3 && a != ref) || (f == 4 && a > ref) ||
-      (f == 5 && !(a > ref)) || (f == 6 && a == ref) || (f == 7 && a < ref)) discard;
-  fm_o_COLOR0 = c;
-}
-)";
-#endif
 
 }  // namespace
 
@@ -121,8 +62,7 @@ struct CGlDrawPrograms::Impl {
   CGlProgramCache cache;
   GLuint blocks[kBlockCount] = {};
   UINT vertexText = 0, pixelText = 0, epilogueText = 0;
-  bool vertexFixed = false, pixelFixed = false;
-#ifdef FERNMOOR_GL_FIXED_FUNCTION
+  bool vertexFixed = false;  // the vertex side is generated: clip planes are in world space
   struct FixedTexts {
     UINT vertex = 0, pixel = 0;
   };
@@ -130,16 +70,13 @@ struct CGlDrawPrograms::Impl {
   std::unordered_map<PixelEpilogueKey, UINT> epilogues;
   FixedFunctionBlock block{}, uploadedBlock{};
   bool blockValid = false;
-#else
-  UINT basicVertex = 0, basicPixel = 0;
-#endif
-#ifdef FERNMOOR_GL_SHADERS
   // Translations by shader object; the tokens are kept so that an object made at the address of a
   // released one is not mistaken for it.
   struct ShaderEntry {
     std::vector<DWORD> tokens;
     CShaderTranslations translations;
-    std::unordered_map<const GlslStage *, UINT> textIds;
+    // Kept alive here so that a stage's address is not reused while it is a key.
+    std::unordered_map<const GlslStage *, std::pair<std::shared_ptr<const GlslStage>, UINT>> textIds;
   };
   std::unordered_map<const void *, ShaderEntry> shaders;
 
@@ -150,26 +87,21 @@ struct CGlDrawPrograms::Impl {
       entry = ShaderEntry{};
       entry.tokens = tokens;
     }
-    const GlslStage &stage = entry.translations.Get(tokens, pixel, kinds);
-    auto it = entry.textIds.find(&stage);
-    if (it != entry.textIds.end()) return it->second;
-    if (!stage.ok) std::fprintf(stderr, "fernmoor_d3d9: %s shader not translated: %s\n", pixel ? "pixel" : "vertex",
-                                stage.error.c_str());
-    const UINT id = stage.ok ? cache.TextId(stage.source) : 0;
-    entry.textIds[&stage] = id;
+    std::shared_ptr<const GlslStage> stage = entry.translations.Get(tokens, pixel, kinds);
+    auto it = entry.textIds.find(stage.get());
+    if (it != entry.textIds.end()) return it->second.second;
+    if (!stage->ok) std::fprintf(stderr, "fernmoor_d3d9: %s shader not translated: %s\n", pixel ? "pixel" : "vertex",
+                                 stage->error.c_str());
+    const UINT id = stage->ok ? cache.TextId(stage->source) : 0;
+    entry.textIds[stage.get()] = {stage, id};
     return id;
   }
-#endif
 };
 
 CGlDrawPrograms::CGlDrawPrograms() : m_impl(std::make_unique<Impl>()) {
   const GLsizeiptr sizes[kBlockCount] = {
       kVertexConstantsF * 16, kPixelConstantsF * 16,
-#ifdef FERNMOOR_GL_FIXED_FUNCTION
       sizeof(FixedFunctionBlock),
-#else
-      16,
-#endif
       kIntBlockBytes, kIntBlockBytes};
   glGenBuffers(kBlockCount, m_impl->blocks);
   for (GLuint b = 0; b < kBlockCount; ++b) {
@@ -178,10 +110,6 @@ CGlDrawPrograms::CGlDrawPrograms() : m_impl(std::make_unique<Impl>()) {
     glBindBufferBase(GL_UNIFORM_BUFFER, b, m_impl->blocks[b]);
   }
   glBindBuffer(GL_UNIFORM_BUFFER, 0);
-#ifndef FERNMOOR_GL_FIXED_FUNCTION
-  m_impl->basicVertex = m_impl->cache.TextId(kBasicVertex);
-  m_impl->basicPixel = m_impl->cache.TextId(kBasicPixel);
-#endif
 }
 
 CGlDrawPrograms::~CGlDrawPrograms() { glDeleteBuffers(kBlockCount, m_impl->blocks); }
@@ -194,9 +122,6 @@ const GlLinkedProgram *CGlDrawPrograms::Select(const DeviceState &state, const s
   const CVertexShader9 *vs = state.vertexShader.get();
   const CPixelShader9 *ps = state.pixelShader.get();
   m.vertexFixed = vs == nullptr;
-  m.pixelFixed = ps == nullptr;
-  (void)type;
-#ifdef FERNMOOR_GL_SHADERS
   std::array<SamplerKind, 16> kinds{};
   for (UINT s = 0; s < 16; ++s)
     if (IDirect3DBaseTexture9 *t = state.textures[s])
@@ -204,10 +129,6 @@ const GlLinkedProgram *CGlDrawPrograms::Select(const DeviceState &state, const s
                  : t->GetType() == D3DRTYPE_VOLUMETEXTURE ? SamplerKind::Volume : SamplerKind::Texture2D;
   if (vs) m.vertexText = m.ShaderText(vs, vs->Tokens(), false, kinds);
   if (ps) m.pixelText = m.ShaderText(ps, ps->Tokens(), true, kinds);
-#else
-  if (vs || ps) return nullptr;  // no translator in this build
-#endif
-#ifdef FERNMOOR_GL_FIXED_FUNCTION
   if (!vs || !ps) {
     FixedFunctionKey key = MakeFixedFunctionKey(state, layout);
     if (type != D3DPT_POINTLIST) key.pixel.pointSprite = 0;
@@ -225,12 +146,6 @@ const GlLinkedProgram *CGlDrawPrograms::Select(const DeviceState &state, const s
   auto e = m.epilogues.find(epilogue);
   if (e == m.epilogues.end()) e = m.epilogues.emplace(epilogue, m.cache.TextId(PixelEpilogueGlsl(epilogue))).first;
   m.epilogueText = e->second;
-#else
-  (void)layout;
-  if (!vs) m.vertexText = m.basicVertex;
-  if (!ps) m.pixelText = m.basicPixel;
-  m.epilogueText = 0;
-#endif
   if (!m.vertexText || !m.pixelText) return nullptr;
   const GlLinkedProgram &program = m.cache.Get(m.vertexText, m.pixelText, m.epilogueText);
   return program.ok ? &program : nullptr;
@@ -257,7 +172,6 @@ void CGlDrawPrograms::Upload(const DeviceState &state, const std::vector<D3DVERT
     put(kPixelIntConstantsBlock, ints.data(), kIntBlockBytes);
     m_pixelDirty = false;
   }
-#ifdef FERNMOOR_GL_FIXED_FUNCTION
   if (program.blockBytes[kFixedFunctionBlock] > 0) {
     FillFixedFunctionBlock(state, layout, m.block);
     if (!m.blockValid || std::memcmp(&m.block, &m.uploadedBlock, sizeof m.block) != 0) {
@@ -266,9 +180,6 @@ void CGlDrawPrograms::Upload(const DeviceState &state, const std::vector<D3DVERT
       m.blockValid = true;
     }
   }
-#else
-  (void)layout;
-#endif
   glBindBuffer(GL_UNIFORM_BUFFER, 0);
 
   // Per-program uniforms: the half-pixel shift, clip planes in clip space, the point size.
@@ -306,28 +217,6 @@ void CGlDrawPrograms::Upload(const DeviceState &state, const std::vector<D3DVERT
     const float lo = StateFloat(state.renderStates[D3DRS_POINTSIZE_MIN]), hi = StateFloat(state.renderStates[D3DRS_POINTSIZE_MAX]);
     glProgramUniform1f(program.id, program.pointSize, std::max(1.0f, std::clamp(size, lo, std::max(lo, hi))));
   }
-#ifndef FERNMOOR_GL_FIXED_FUNCTION
-  if (m.vertexFixed || m.pixelFixed) {
-    const GLuint id = program.id;
-    auto loc = [id](const char *name) { return glGetUniformLocation(id, name); };
-    glProgramUniform1i(id, loc("fm_basic_pretransformed"), pretransformed ? 1 : 0);
-    float wvp[16], wv[16];
-    Multiply(Floats(state.transforms[256]), Floats(state.transforms[D3DTS_VIEW]), wv);
-    Multiply(wv, Floats(state.transforms[D3DTS_PROJECTION]), wvp);
-    glProgramUniformMatrix4fv(id, loc("fm_basic_transform"), 1, GL_FALSE, wvp);
-    glProgramUniform4f(id, loc("fm_basic_viewport"), static_cast<float>(vp.X), static_cast<float>(vp.Y), 1.0f / width,
-                       1.0f / height);
-    glProgramUniform2f(id, loc("fm_basic_depth"), vp.MinZ, vp.MaxZ != vp.MinZ ? 1.0f / (vp.MaxZ - vp.MinZ) : 0.0f);
-    const auto &stage = state.stageStates[0];
-    glProgramUniform1i(id, loc("fm_basic_hasTexture"), state.textures[0] ? 1 : 0);
-    glProgramUniform4i(id, loc("fm_basic_ops"), static_cast<GLint>(stage[D3DTSS_COLOROP]),
-                       static_cast<GLint>(stage[D3DTSS_COLORARG1]), static_cast<GLint>(stage[D3DTSS_ALPHAOP]),
-                       static_cast<GLint>(stage[D3DTSS_ALPHAARG1]));
-    const auto &rs = state.renderStates;
-    glProgramUniform2i(id, loc("fm_basic_alphaTest"), rs[D3DRS_ALPHATESTENABLE] ? static_cast<GLint>(rs[D3DRS_ALPHAFUNC]) : 0,
-                       static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
-  }
-#endif
 }
 
 }  // namespace fernmoor::d3d9
