@@ -153,6 +153,12 @@ void Report(benchmark::State &state, const FrameClock &clock, double *fpsOut) {
 
 double g_translatedFps = 0, g_directFps = 0;
 
+DWORD Bits(float f) {
+  DWORD d;
+  std::memcpy(&d, &f, sizeof d);
+  return d;
+}
+
 // --- Through the Direct3D 9 stand-in ---------------------------------------------------------
 
 struct D3DWorkload {
@@ -237,9 +243,8 @@ struct D3DWorkload {
     device->SetRenderState(D3DRS_FOGENABLE, TRUE);
     device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
     device->SetRenderState(D3DRS_FOGCOLOR, kFogColour);
-    float start = kFogStart, end = kFogEnd;
-    device->SetRenderState(D3DRS_FOGSTART, *reinterpret_cast<DWORD *>(&start));
-    device->SetRenderState(D3DRS_FOGEND, *reinterpret_cast<DWORD *>(&end));
+    device->SetRenderState(D3DRS_FOGSTART, Bits(kFogStart));
+    device->SetRenderState(D3DRS_FOGEND, Bits(kFogEnd));
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);

@@ -75,8 +75,7 @@ struct CGlDrawPrograms::Impl {
   struct ShaderEntry {
     std::vector<DWORD> tokens;
     CShaderTranslations translations;
-    // Kept alive here so that a stage's address is not reused while it is a key.
-    std::unordered_map<const GlslStage *, std::pair<std::shared_ptr<const GlslStage>, UINT>> textIds;
+    std::unordered_map<const GlslStage *, UINT> textIds;  // stages stay at their address
   };
   std::unordered_map<const void *, ShaderEntry> shaders;
 
@@ -87,13 +86,13 @@ struct CGlDrawPrograms::Impl {
       entry = ShaderEntry{};
       entry.tokens = tokens;
     }
-    std::shared_ptr<const GlslStage> stage = entry.translations.Get(tokens, pixel, kinds);
-    auto it = entry.textIds.find(stage.get());
-    if (it != entry.textIds.end()) return it->second.second;
-    if (!stage->ok) std::fprintf(stderr, "fernmoor_d3d9: %s shader not translated: %s\n", pixel ? "pixel" : "vertex",
-                                 stage->error.c_str());
-    const UINT id = stage->ok ? cache.TextId(stage->source) : 0;
-    entry.textIds[stage.get()] = {stage, id};
+    const GlslStage &stage = entry.translations.Get(tokens, pixel, kinds);
+    auto it = entry.textIds.find(&stage);
+    if (it != entry.textIds.end()) return it->second;
+    if (!stage.ok) std::fprintf(stderr, "fernmoor_d3d9: %s shader not translated: %s\n", pixel ? "pixel" : "vertex",
+                                stage.error.c_str());
+    const UINT id = stage.ok ? cache.TextId(stage.source) : 0;
+    entry.textIds[&stage] = id;
     return id;
   }
 };
