@@ -1,6 +1,7 @@
 #include "Engine/Graphics/MaterialEffect.h"
 
 #include "Engine/Graphics/EffectManager.h"
+#include "Engine/Graphics/GeomObject.h"
 #include "Engine/Graphics/LightManager.h"
 #include "Engine/Graphics/Material.h"
 #include "Engine/Graphics/RenderDevice.h"
@@ -44,7 +45,9 @@ int RecordMapIdOf(const std::string &typeName) {
 EffectManager *Manager() { return EffectManager::Instance(Storage::CMainStorage::Instance()); }
 
 // The name of the geometry object being drawn, for the once-only failure line of the first pass.
-std::string DrawnObjectName(const Material *owner) { return owner ? owner->name : std::string(); }
+std::string DrawnObjectName() {
+  return GeomObject::g_currentRenderObject ? GeomObject::g_currentRenderObject->m_Name : std::string();
+}
 
 }  // namespace
 
@@ -190,7 +193,7 @@ void MaterialEffect::BuildMaps(const ScenePack::Material &record, const TextureF
         break;
       case IdAlpha:
         if (mapTable[RowDiffuse].loaded && (diffuseMap.m_AddressModes & 2)) {
-          diffuseAlphaMap.LoadCombined(map, textureImages, scene, &diffuseMap);
+          diffuseAlphaMap.Combine(map, textureImages, scene, &diffuseMap);
           if (!diffuseAlphaMap.m_Textures.empty()) {
             mapTable[RowDiffuse].loaded = false;
             mapTable[RowDiffuseAlpha].loaded = true;
@@ -200,7 +203,7 @@ void MaterialEffect::BuildMaps(const ScenePack::Material &record, const TextureF
         }
         break;
       case IdDiffuseAlpha:
-        diffuseAlphaMap.LoadCombined(map, textureImages, scene, nullptr);
+        diffuseAlphaMap.Combine(map, textureImages, scene, nullptr);
         mapTable[RowDiffuseAlpha].loaded = !diffuseAlphaMap.m_Textures.empty();
         break;
       default:
@@ -315,7 +318,7 @@ bool MaterialEffect::BindTexCoordIndex(const std::string &name, int **slot) {
 
 bool MaterialEffect::BeginPass(int pass) {
   if (!found && reportFailure) {
-    LogMapFailure(DrawnObjectName(owner).c_str(), pattern, LoadedMapNames());
+    LogMapFailure(DrawnObjectName().c_str(), pattern, LoadedMapNames());
     reportFailure = false;
   }
   CRenderDevice *rd = renderDevice ? renderDevice : CRenderDevice::Instance();
