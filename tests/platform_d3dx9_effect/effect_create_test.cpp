@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "EffectTestSupport.h"
+#include "PondEffect.h"
 
 namespace fernmoor::effect::testing {
 namespace {
@@ -239,6 +240,39 @@ TEST_F(EffectTest, ValidatesTechniquesAgainstTheDevice) {
   EXPECT_EQ(effect->FindNextValidTechnique(next, &next), S_FALSE);
   EXPECT_EQ(next, nullptr);
   EXPECT_EQ(effect->GetCurrentTechnique(), effect->GetTechniqueByName("Low"));
+}
+
+}  // namespace
+}  // namespace fernmoor::effect::testing
+
+namespace fernmoor::effect::testing {
+namespace {
+
+// The pond compiles its effect with any set of its three macros, each with an empty definition,
+// and finds every parameter by semantic.
+TEST_F(EffectTest, PondLikeEffectCompilesUnderEveryMacroSet) {
+  const char *const names[] = {"USE_SPECULAR_PLANAR_TEXTURE", "USE_SPECULAR_LIGHTSOURCE", "USE_REFRACTION_TEXTURE"};
+  for (int set = 0; set < 8; ++set) {
+    SCOPED_TRACE(set);
+    std::vector<D3DXMACRO> macros;
+    for (int bit = 0; bit < 3; ++bit)
+      if (set & (1 << bit)) macros.push_back({names[bit], ""});
+    macros.push_back({nullptr, nullptr});
+    ID3DXEffect *effect = Make(kPond, macros.data());
+    ASSERT_NE(effect, nullptr);
+    const bool specular = set & 2, refraction = set & 4;
+    UINT passes = 0;
+    ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+    EXPECT_EQ(passes, specular ? 2u : 1u);
+    ASSERT_EQ(effect->End(), D3D_OK);
+    EXPECT_EQ(effect->GetParameterBySemantic(nullptr, "TextureDepth") != nullptr, refraction);
+    EXPECT_EQ(effect->GetParameterBySemantic(nullptr, "LightColor") != nullptr, specular);
+    EXPECT_EQ(effect->GetParameterBySemantic(nullptr, "TextureBump1"), nullptr);
+    for (const char *semantic : {"MatrixWorld", "BumpTexCoordDispl2", "ProjectionScale", "FogColor", "TextureEnvironment"})
+      EXPECT_TRUE(effect->IsParameterUsed(effect->GetParameterBySemantic(nullptr, semantic), "main")) << semantic;
+    // Declared but never sampled.
+    EXPECT_FALSE(effect->IsParameterUsed(effect->GetParameterBySemantic(nullptr, "TextureDiffuse"), "main"));
+  }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // Parameter values: setters convert to the parameter's type, bad calls change nothing.
+#include <climits>
+
 #include "EffectTestSupport.h"
 
 namespace fernmoor::effect::testing {
@@ -128,6 +130,33 @@ TEST_F(EffectTest, TexturesAreReferencedWhileSet) {
   back->Release();
   ASSERT_EQ(e->SetTexture("t", nullptr), D3D_OK);
   EXPECT_EQ(texture->Release(), 0u);
+}
+
+// Numbers beyond the stored type's range saturate instead of wrapping or faulting.
+TEST_F(EffectTest, HugeNumbersSaturate) {
+  ID3DXEffect *e = Make("int big = 1e20;\nint small = -1e20;\n"
+                        "technique T { pass P { StencilRef = 1e30; StencilMask = -1; AlphaRef = 0x1FFFFFFFF; } }\n");
+  ASSERT_NE(e, nullptr);
+  INT n = 0;
+  ASSERT_EQ(e->GetInt("big", &n), D3D_OK);
+  EXPECT_EQ(n, INT_MAX);
+  ASSERT_EQ(e->GetInt("small", &n), D3D_OK);
+  EXPECT_EQ(n, INT_MIN);
+  ASSERT_EQ(e->SetFloat("big", -3e38f), D3D_OK);
+  ASSERT_EQ(e->GetInt("big", &n), D3D_OK);
+  EXPECT_EQ(n, INT_MIN);
+  UINT passes = 0;
+  ASSERT_EQ(e->Begin(&passes, D3DXFX_DONOTSAVESTATE), D3D_OK);
+  ASSERT_EQ(e->BeginPass(0), D3D_OK);
+  DWORD value = 0;
+  device->GetRenderState(D3DRS_STENCILREF, &value);
+  EXPECT_EQ(value, 0xFFFFFFFFu);
+  device->GetRenderState(D3DRS_STENCILMASK, &value);
+  EXPECT_EQ(value, 0xFFFFFFFFu);
+  device->GetRenderState(D3DRS_ALPHAREF, &value);
+  EXPECT_EQ(value, 0xFFFFFFFFu);
+  ASSERT_EQ(e->EndPass(), D3D_OK);
+  ASSERT_EQ(e->End(), D3D_OK);
 }
 
 }  // namespace

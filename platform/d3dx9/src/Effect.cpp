@@ -32,7 +32,7 @@ DWORD FromFloat(D3DXPARAMETER_TYPE type, float f) {
     case D3DXPT_BOOL:
       return f != 0.0f ? 1 : 0;
     default:
-      return static_cast<DWORD>(static_cast<INT>(f));
+      return static_cast<DWORD>(SaturatedInt(f));
   }
 }
 
@@ -433,7 +433,7 @@ HRESULT CEffect::GetInt(D3DXHANDLE hParameter, INT *pn) {
   }
   float f = 0;
   const HRESULT hr = ReadFloats(p, &f, 1);
-  if (SUCCEEDED(hr)) *pn = static_cast<INT>(f);
+  if (SUCCEEDED(hr)) *pn = SaturatedInt(f);
   return hr;
 }
 

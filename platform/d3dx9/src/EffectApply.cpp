@@ -112,9 +112,9 @@ void CEffect::ApplyState(const StateAssignment &assignment) {
       dword = (parameter ? (!floats.empty() && floats[0] != 0.0f) : (value.isInteger ? value.dword != 0 : (!floats.empty() && floats[0] != 0.0f))) ? 1 : 0;
       break;
     default:
-      if (parameter) dword = parameter->def.type == D3DXPT_FLOAT ? static_cast<DWORD>(floats.empty() ? 0.0f : floats[0])
+      if (parameter) dword = parameter->def.type == D3DXPT_FLOAT ? DwordOf(floats.empty() ? 0.0f : floats[0])
                                                                  : parameter->def.values[0];
-      else dword = value.isInteger ? value.dword : static_cast<DWORD>(floats.empty() ? 0.0f : floats[0]);
+      else dword = value.isInteger ? value.dword : DwordOf(floats.empty() ? 0.0f : floats[0]);
       break;
   }
   const DWORD index = assignment.index;

@@ -3,6 +3,8 @@
 // text that the compiler gets (the effect-only parts blanked, lines kept).
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,22 @@ struct EffectDescription {
   std::vector<FunctionDef> functions;
   std::string hlsl;
 };
+
+// Numbers as the effect stores them. Out-of-range values saturate (a cast would be undefined);
+// a negative number written as a DWORD wraps as in C (-1 is 0xFFFFFFFF).
+inline INT SaturatedInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<INT>(v);
+}
+inline DWORD DwordOf(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 4294967295.0) return 0xFFFFFFFFu;
+  if (v < 0) return static_cast<DWORD>(SaturatedInt(v));
+  return static_cast<DWORD>(v);
+}
+inline bool IsWhole(double v) { return std::isfinite(v) && std::fabs(v) < 9.0e15 && std::floor(v) == v; }
 
 // Numbers of the messages of the effect reader.
 constexpr int kErrEffectSyntax = 3000;

@@ -277,7 +277,7 @@ bool CEffectParser::Value(const StateInfo &state, StateValue *value) {
       if (n.kind == Token::kIdent && FindStateValue(state, n.text, &named)) {
         value->dword |= named;
       } else if (n.kind == Token::kNumber && ParseNumber(n.text, &number, &integer) && integer) {
-        value->dword |= static_cast<DWORD>(number);
+        value->dword |= DwordOf(number);
       } else {
         Error(n, kErrEffectState, "invalid value '" + n.text + "' for '" + state.name + "'");
         return false;
@@ -288,7 +288,7 @@ bool CEffectParser::Value(const StateInfo &state, StateValue *value) {
       const size_t first = m_pos;
       if (!ConstantExpression(&number)) return false;
       // Integer when every number in the expression is written as one (0xFF is, 1.0 and 2f are not).
-      bool integer = value->numbers.empty() && number == static_cast<double>(static_cast<long long>(number));
+      bool integer = value->numbers.empty() && IsWhole(number);
       for (size_t k = first; k < m_pos && integer; ++k) {
         double ignored = 0;
         bool whole = false;
@@ -297,7 +297,7 @@ bool CEffectParser::Value(const StateInfo &state, StateValue *value) {
       }
       value->numbers.push_back(static_cast<float>(number));
       value->isInteger = integer && depth == 0;
-      if (value->isInteger) value->dword = static_cast<DWORD>(static_cast<long long>(number));
+      if (value->isInteger) value->dword = DwordOf(number);
     } else if (t.kind == Token::kIdent && IsPunct("(", 1) && depth == 0 && value->numbers.empty()) {
       Next();  // a constructor such as float4(...)
     } else if (t.kind == Token::kIdent) {
@@ -791,7 +791,7 @@ bool CEffectParser::NumericInitializer(ParameterDef *parameter, size_t) {
         parameter->values[i] = numbers[i] != 0 ? 1 : 0;
         break;
       default:
-        parameter->values[i] = static_cast<DWORD>(static_cast<INT>(numbers[i]));
+        parameter->values[i] = static_cast<DWORD>(SaturatedInt(numbers[i]));
         break;
     }
   }
