@@ -52,7 +52,9 @@ void Font::AddObjectInformation(CObjectInformation *information) { m_ObjectInfos
 
 void Font::RemoveObjectInformation(CObjectInformation *information) {
   const auto found = std::find(m_ObjectInfos.begin(), m_ObjectInfos.end(), information);
-  if (found != m_ObjectInfos.end()) m_ObjectInfos.erase(found);
+  if (found == m_ObjectInfos.end()) return;
+  ForgetObjectInformation(information, static_cast<std::size_t>(found - m_ObjectInfos.begin()));
+  m_ObjectInfos.erase(found);
 }
 
 unsigned int Font::GetCodePage() { return g_CodePage; }

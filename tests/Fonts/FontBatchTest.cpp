@@ -84,6 +84,12 @@ TEST_F(FontBatchTest, StorageLoadsByNameAndAMissingNameLeavesTheFont) {
   Font packed;
   EXPECT_TRUE(packed.LoadFromStorage("NewFont.fnt"));
   EXPECT_TRUE(packed.m_Glyphs['W'].present);
+  // Reloading keeps the batch on this font.
+  Font reloaded;
+  reloaded.m_Text.m_Font = nullptr;
+  EXPECT_TRUE(reloaded.ReloadFont());
+  EXPECT_EQ(reloaded.m_Text.m_Font, &reloaded);
+  EXPECT_EQ(reloaded.GetLineHeight(), packed.GetLineHeight());
 }
 
 TEST_F(FontBatchTest, TheTuningPanelDrawsIntoTheBatch) {

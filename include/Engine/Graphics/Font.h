@@ -11,7 +11,9 @@
 
 #include "Engine/Graphics/CachedText.h"
 
+class Camera;
 class CObjectInformation;
+class GeomObject;
 
 class Font {
 public:
@@ -65,8 +67,20 @@ public:
 
   // The objects that carry object information, in the order they were made.
   void AddObjectInformation(CObjectInformation *information);
-  // Removes the first entry equal to it; an absent one changes nothing.
+  // Removes the first entry equal to it; an absent one changes nothing. A selection made of it is forgotten.
   void RemoveObjectInformation(CObjectInformation *information);
+
+  // The object-information overlay: objects picked with the mouse are highlighted (their six debug-display
+  // bits) and described on the debug console.
+  bool ReloadFont();
+  // A null camera is ignored; otherwise its view and projection are copied.
+  void SetCamera(Camera *camera);
+  GeomObject *GetSelectedObject() const { return m_SelectedObject; }
+  void SetSelectedObject(GeomObject *object);
+  // Mode 0 picks at the screen point (repeated clicks cycle from the nearest object to the farthest);
+  // mode 1 turns the selected object's visibility over; other modes do nothing.
+  void PickObject(int mode, int x, int y);
+  void ShowObjectInformation();
 
   IDirect3DTexture9 *m_Texture = nullptr;
   std::vector<Glyph> m_Glyphs;
@@ -74,4 +88,15 @@ public:
   int m_LineHeight = 0;
   CachedText m_Text;
   std::vector<CObjectInformation *> m_ObjectInfos;
+  Camera *m_Camera = nullptr;
+  D3DXMATRIX m_ViewMatrix{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  D3DXMATRIX m_ProjectionMatrix{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  int m_SelectedIndex = -1;
+  int m_PickX = 0;
+  int m_PickY = 0;
+  GeomObject *m_SelectedObject = nullptr;
+
+private:
+  // The entry at index is leaving the list.
+  void ForgetObjectInformation(CObjectInformation *information, std::size_t index);
 };
