@@ -90,7 +90,13 @@ TEST_F(CubeMapTest, ASecondMapOfTheSameFilesSharesTheFinishedCube) {
   // Registry, first and second map each hold a reference of their own.
   EnvironmentMap copy(second);
   EXPECT_EQ(References(copy.m_CubeTexture), 4u);
+  EnvironmentMap assigned;
+  assigned = copy;
+  assigned = assigned;
+  EXPECT_EQ(References(first.m_CubeTexture), 5u);
   copy.SetCubeTexture(nullptr);
+  assigned = EnvironmentMap();
+  EXPECT_EQ(assigned.m_CubeTexture, nullptr);
   EXPECT_EQ(References(first.m_CubeTexture), 3u);
 }
 
@@ -162,4 +168,17 @@ TEST_F(CubeMapTest, CubeTransformFollowsTheCurrentCamera) {
   EXPECT_FLOAT_EQ(map.m_TextureMatrix._41, 0.0f);
   EXPECT_FLOAT_EQ(map.m_TextureMatrix._42, 0.0f);
   EXPECT_FLOAT_EQ(map.m_TextureMatrix._43, 0.0f);
+}
+
+TEST_F(CubeMapTest, AFaceThatCannotBeReadLeavesItsFaceAndTheCubeStillFinishes) {
+  AddFaces();
+  m_Images[2].set_data("not an image");  // face2.tga
+  EnvironmentMap map;
+  LoadInto(map, Record(FaceFiles(false), 8, 8));
+  EXPECT_TRUE(map.m_CubeComplete);
+  ASSERT_NE(map.m_CubeTexture, nullptr);
+  EXPECT_NE(LogText().find("Error in src/Graphics/TexMap/EnvironmentMap.cpp, line 1126\n"), std::string::npos);
+  EXPECT_EQ(CubeTexel(map.m_CubeTexture, 1, 0, 0), kFaceColours[1]);
+  EXPECT_EQ(CubeTexel(map.m_CubeTexture, 3, 0, 0), kFaceColours[3]);
+  EXPECT_EQ(CubeRegistry::Find("face0.tga"), map.m_CubeTexture);
 }

@@ -44,6 +44,33 @@ TEST_F(TexMapTest, CacheSharesByPathAndKind) {
   EXPECT_EQ(m_RD->m_LoadedTextureMemory, 3 * 4 * 4 * 4);
 }
 
+TEST_F(TexMapTest, CacheOwnsOneReferenceOfEachTexture) {
+  IDirect3DTexture9 *first = MakeTexture(4, 1, D3DFMT_A8R8G8B8, 0);
+  IDirect3DTexture9 *second = MakeTexture(4, 1, D3DFMT_A8R8G8B8, 0);
+  // The cache takes over these references; the test keeps one more of each.
+  first->AddRef();
+  second->AddRef();
+  {
+    CTextureCache cache;
+    cache.Insert("a.tga", MAP_KIND_DIFFUSE, first);
+    cache.Insert("a.tga", MAP_KIND_DIFFUSE, first);  // the same texture again: still one reference
+    EXPECT_EQ(first->AddRef(), 3u);
+    first->Release();
+    // Another texture under the key releases the earlier one.
+    cache.Insert("a.tga", MAP_KIND_DIFFUSE, second);
+    EXPECT_EQ(first->AddRef(), 2u);
+    first->Release();
+    EXPECT_EQ(cache.Find("a.tga", MAP_KIND_DIFFUSE), second);
+    EXPECT_EQ(cache.Find("a.tga", MAP_KIND_LIGHT), nullptr);
+    EXPECT_EQ(cache.Find("A.tga", MAP_KIND_DIFFUSE), nullptr);
+  }
+  // The cache went with its reference.
+  EXPECT_EQ(second->AddRef(), 2u);
+  second->Release();
+  EXPECT_EQ(first->Release(), 0u);
+  EXPECT_EQ(second->Release(), 0u);
+}
+
 TEST_F(TexMapTest, FlipBookFramesKeepTheirOrderAndMissingFilesAreSkipped) {
   AddImage("f0.tga", WriteTga(Solid(4, 0xFF000001)));
   AddImage("f2.tga", WriteTga(Solid(4, 0xFF000002)));
