@@ -58,9 +58,54 @@ const float *Floats(const D3DMATRIX &m) { return &m._11; }
 
 }  // namespace
 
+// Uniform block values are written at fresh places of one ring buffer, never over data a queued
+// draw may still read: overwriting a buffer in use makes the driver wait for the GPU.
+class CUniformRing {
+ public:
+  static constexpr GLsizeiptr kSize = 4 << 20;
+  CUniformRing() {
+    GLint alignment = 256;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    m_alignment = std::max<GLsizeiptr>(alignment, 16);
+    glGenBuffers(1, &m_buffer);
+    glBindBuffer(GL_UNIFORM_BUFFER, m_buffer);
+    glBufferData(GL_UNIFORM_BUFFER, kSize, nullptr, GL_STREAM_DRAW);
+  }
+  ~CUniformRing() { glDeleteBuffers(1, &m_buffer); }
+  CUniformRing(const CUniformRing &) = delete;
+  CUniformRing &operator=(const CUniformRing &) = delete;
+
+  // Makes room for `bytes` more without wrapping in between; true when the storage was renewed,
+  // which leaves every earlier binding on undefined values (they must be put again).
+  bool Reserve(GLsizeiptr bytes) {
+    if (m_offset + bytes + kBlockCount * m_alignment <= kSize) return false;
+    glBindBuffer(GL_UNIFORM_BUFFER, m_buffer);
+    glBufferData(GL_UNIFORM_BUFFER, kSize, nullptr, GL_STREAM_DRAW);  // the old storage lives while draws read it
+    m_offset = 0;
+    return true;
+  }
+
+  // Copies the values in and binds them to the block's binding point.
+  void Put(GLuint binding, const void *data, GLsizeiptr bytes) {
+    const GLsizeiptr offset = (m_offset + m_alignment - 1) / m_alignment * m_alignment;
+    glBindBuffer(GL_UNIFORM_BUFFER, m_buffer);
+    if (void *target = glMapBufferRange(GL_UNIFORM_BUFFER, offset, bytes,
+                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT)) {
+      std::memcpy(target, data, static_cast<size_t>(bytes));
+      glUnmapBuffer(GL_UNIFORM_BUFFER);
+    }
+    glBindBufferRange(GL_UNIFORM_BUFFER, binding, m_buffer, offset, bytes);
+    m_offset = offset + bytes;
+  }
+
+ private:
+  GLuint m_buffer = 0;
+  GLsizeiptr m_offset = 0, m_alignment = 256;
+};
+
 struct CGlDrawPrograms::Impl {
   CGlProgramCache cache;
-  GLuint blocks[kBlockCount] = {};
+  CUniformRing ring;
   UINT vertexText = 0, pixelText = 0, epilogueText = 0;
   bool vertexFixed = false;  // the vertex side is generated: clip planes are in world space
   struct FixedTexts {
@@ -97,21 +142,9 @@ struct CGlDrawPrograms::Impl {
   }
 };
 
-CGlDrawPrograms::CGlDrawPrograms() : m_impl(std::make_unique<Impl>()) {
-  const GLsizeiptr sizes[kBlockCount] = {
-      kVertexConstantsF * 16, kPixelConstantsF * 16,
-      sizeof(FixedFunctionBlock),
-      kIntBlockBytes, kIntBlockBytes};
-  glGenBuffers(kBlockCount, m_impl->blocks);
-  for (GLuint b = 0; b < kBlockCount; ++b) {
-    glBindBuffer(GL_UNIFORM_BUFFER, m_impl->blocks[b]);
-    glBufferData(GL_UNIFORM_BUFFER, sizes[b], nullptr, GL_DYNAMIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, b, m_impl->blocks[b]);
-  }
-  glBindBuffer(GL_UNIFORM_BUFFER, 0);
-}
+CGlDrawPrograms::CGlDrawPrograms() : m_impl(std::make_unique<Impl>()) {}
 
-CGlDrawPrograms::~CGlDrawPrograms() { glDeleteBuffers(kBlockCount, m_impl->blocks); }
+CGlDrawPrograms::~CGlDrawPrograms() = default;
 
 size_t CGlDrawPrograms::ProgramCount() const { return m_impl->cache.Size(); }
 
@@ -153,10 +186,11 @@ const GlLinkedProgram *CGlDrawPrograms::Select(const DeviceState &state, const s
 void CGlDrawPrograms::Upload(const DeviceState &state, const std::vector<D3DVERTEXELEMENT9> &layout,
                              const GlLinkedProgram &program, bool pretransformed) {
   Impl &m = *m_impl;
-  auto put = [&](GlBlock block, const void *data, GLsizeiptr bytes) {
-    glBindBuffer(GL_UNIFORM_BUFFER, m.blocks[block]);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, bytes, data);
-  };
+  auto put = [&](GlBlock block, const void *data, GLsizeiptr bytes) { m.ring.Put(block, data, bytes); };
+  if (m.ring.Reserve(sizeof state.vsConstF + sizeof state.psConstF + 2 * kIntBlockBytes + sizeof m.block)) {
+    m_vertexDirty = m_pixelDirty = true;
+    m.blockValid = false;
+  }
   if (m_vertexDirty) {
     put(kVertexConstantsBlock, state.vsConstF.data(), sizeof state.vsConstF);
     std::array<std::array<int, 4>, 2 * kConstantsI> ints{};
