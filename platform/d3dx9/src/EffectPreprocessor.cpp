@@ -287,7 +287,7 @@ bool CEffectPreprocessor::Evaluate(int file, int line, int column, const std::st
       }
       shader::SourceToken number = t;
       number.kind = shader::SourceToken::kNumber;
-      number.text = m_macros.count(tokens[j].text) ? "1" : "0";
+      number.text.assign(1, m_macros.count(tokens[j].text) ? '1' : '0');  // not a literal: GCC 12 warns falsely
       expanded.push_back(number);
       i = paren ? j + 1 : j;
       continue;
@@ -297,7 +297,7 @@ bool CEffectPreprocessor::Evaluate(int file, int line, int column, const std::st
   for (shader::SourceToken &t : expanded) {
     if (t.kind == shader::SourceToken::kIdent) {
       t.kind = shader::SourceToken::kNumber;
-      t.text = "0";
+      t.text.assign(1, '0');
     }
   }
   std::string error;
