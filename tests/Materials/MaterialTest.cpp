@@ -268,3 +268,26 @@ TEST_F(MaterialCore, EffectUpdatesOfOtherEffectsChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MaterialCore, ANewMapChannelIsCompiledIntoTheText) {
+  effects.Put("TESTUV.XML",
+              EffectText("TestUV_Diffuse", {"Diffuse"},
+                         TechniqueText("UV<lua>print(Variable.DiffuseTexCoordIndex)</lua>", 1)));
+  Material material;
+  material.effect.pattern = "TestUV.*";
+  LoadRow(material, MaterialEffect::RowDiffuse);
+  ASSERT_NE(material.GetTechnique(), nullptr);
+  EXPECT_EQ(material.GetTechnique()->GetName(), "UV0");
+  ASSERT_EQ(material.Apply(device, 0), S_OK);
+  EXPECT_FALSE(material.dirty);
+
+  material.effect.diffuseMap.m_TexCoordChannel = 1;
+  ASSERT_EQ(material.Apply(device, 0), S_OK);
+  EXPECT_TRUE(material.dirty);
+  ASSERT_NE(material.GetTechnique(), nullptr);
+  EXPECT_EQ(material.GetTechnique()->GetName(), "UV1");
+}
+
+}  // namespace
