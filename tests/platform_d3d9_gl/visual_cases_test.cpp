@@ -197,6 +197,49 @@ void AssembledShaders(VisualCase &c, const char *vertex, const char *pixel) {
   ps->Release();
 }
 
+// A world-space quad over clip x from `left` to `right` (the whole height) at depth z, all corners
+// with one normal and colour; identity transforms put it straight on the target.
+std::vector<WorldVertex> WorldQuad(float left, float right, D3DVECTOR n, D3DCOLOR colour, float z = 0.5f) {
+  return {{left, 1, z, n.x, n.y, n.z, colour, 0, 0},
+          {right, 1, z, n.x, n.y, n.z, colour, 1, 0},
+          {left, -1, z, n.x, n.y, n.z, colour, 0, 1},
+          {right, -1, z, n.x, n.y, n.z, colour, 1, 1}};
+}
+
+// Lighting on with one white directional light shining along +z and a material of the given diffuse.
+void DirectionalLight(VisualCase &c, D3DCOLORVALUE diffuse) {
+  c.SelectDiffuse();
+  c.State(D3DRS_LIGHTING, TRUE);
+  c.State(D3DRS_COLORVERTEX, FALSE);
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Direction = {0, 0, 1};
+  c.Device()->SetLight(0, &light);
+  c.Device()->LightEnable(0, TRUE);
+  D3DMATERIAL9 material{};
+  material.Diffuse = diffuse;
+  c.Device()->SetMaterial(&material);
+}
+
+// Stage 0 shows a red texture; `later` sets the stages after it.
+Draw Stages(std::function<void(VisualCase &)> later) {
+  return [=](VisualCase &c) {
+    IDirect3DTexture9 *t = c.MakeTexture(1, 1, 1, [](UINT, UINT, UINT) { return kRed; });
+    c.SelectTexture();
+    c.Device()->SetTexture(0, t);
+    later(c);
+    c.DrawScreen(ScreenQuad(0, 0, 64, 64, 0x40FFFFFF));
+    t->Release();
+  };
+}
+
+void SetStage(VisualCase &c, DWORD stage, DWORD op, DWORD arg1, DWORD arg2) {
+  c.Device()->SetTextureStageState(stage, D3DTSS_COLOROP, op);
+  c.Device()->SetTextureStageState(stage, D3DTSS_COLORARG1, arg1);
+  c.Device()->SetTextureStageState(stage, D3DTSS_COLORARG2, arg2);
+}
+
 const Case kCases[] = {
     // Blending over the grey background (0x40 in every channel, alpha 0xFF).
     {"BlendSourceAlpha", Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, 0x80FF0000),
@@ -522,6 +565,80 @@ const Case kCases[] = {
        t->Release();
      },
      {{8, 8, kGreen}, {40, 40, kBlue}}},
+    // Fixed-function material sources, table fog, TEMP and argument modifiers, coordinate generation.
+    {"LightingTakesTheDiffuseFromTheVertex",
+     [](VisualCase &c) {
+       DirectionalLight(c, {1, 0, 0, 1});
+       c.State(D3DRS_COLORVERTEX, TRUE);
+       c.State(D3DRS_AMBIENT, 0xFF404040);
+       c.State(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1);
+       c.DrawWorld(WorldQuad(-1, 0, {0, 0, -1}, 0xFF00C000));  // diffuse + ambient from the vertex
+       c.DrawWorld(WorldQuad(0, 1, {0, 0, 1}, 0xFF00C000));    // facing away: the ambient share only
+     },
+     {{16, 32, 0xFF00F000}, {48, 32, 0xFF003000}}},
+    {"FogTableExpByDepth",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.State(D3DRS_FOGENABLE, TRUE);
+       c.State(D3DRS_FOGCOLOR, kRed);
+       c.State(D3DRS_FOGTABLEMODE, D3DFOG_EXP);
+       c.State(D3DRS_FOGDENSITY, VisualCase::F(1));
+       c.DrawWorld(WorldQuad(-1, 1, {0, 0, -1}, kGreen, 0.5f));  // e^-0.5 of green
+     },
+     {{32, 32, 0xFF649B00}}},
+    {"StageTempCarriesAColourPastAStage",
+     Stages([](VisualCase &c) {
+       c.State(D3DRS_TEXTUREFACTOR, 0xFF808080);
+       SetStage(c, 0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT);
+       c.Device()->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_TEMP);
+       SetStage(c, 1, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT);
+       c.Device()->SetTexture(1, nullptr);  // no texture: white
+       SetStage(c, 2, D3DTOP_MODULATE, D3DTA_TEMP, D3DTA_CURRENT);
+     }),
+     {{32, 32, 0x40808080}}},  // alpha: the diffuse one, as stage 0 wrote its alpha to TEMP
+    {"StageComplementAndAlphaReplicate",
+     Stages([](VisualCase &c) {
+       SetStage(c, 0, D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE);
+     }),
+     {{32, 32, 0xFF004040}}},
+    {"TexGenCameraSpacePositionThroughATextureMatrix",
+     [](VisualCase &c) {
+       IDirect3DTexture9 *t = c.MakeTexture(2, 2, 1, Checker);
+       c.SelectTexture();
+       c.Device()->SetTexture(0, t);
+       c.Device()->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+       c.Device()->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+       D3DMATRIX m{};  // x, y in -1..1 to u, v in 0..1 with v down
+       m._11 = 0.5f, m._22 = -0.5f, m._33 = 1, m._44 = 1, m._41 = 0.5f, m._42 = 0.5f;
+       c.Device()->SetTransform(D3DTS_TEXTURE0, &m);
+       c.DrawWorld(WorldQuad(-1, 1, {0, 0, -1}, kWhite));
+       t->Release();
+     },
+     {{16, 16, kRed}, {48, 16, kGreen}, {16, 48, kBlue}, {48, 48, kWhite}}},
+    {"TexGenReflectionIntoACube",
+     [](VisualCase &c) {
+       const D3DCOLOR faces[6] = {kRed, kGreen, kBlue, kYellow, kCyan, kWhite};  // +x -x +y -y +z -z
+       IDirect3DCubeTexture9 *cube = c.MakeCube(4, faces);
+       c.SelectTexture();
+       c.Device()->SetTexture(0, cube);
+       c.State(D3DRS_LOCALVIEWER, FALSE);
+       c.Device()->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
+       c.DrawWorld(WorldQuad(-1, 0, {0, 0, -1}, kWhite));                   // back at the viewer: -z
+       c.DrawWorld(WorldQuad(0, 1, {0.7071068f, 0, -0.7071068f}, kWhite));  // turned right: +x
+       cube->Release();
+     },
+     {{16, 32, kWhite}, {48, 32, kRed}}},
+    {"PointSpriteShowsItsTextureFromTheTopLeft",
+     [](VisualCase &c) {
+       IDirect3DTexture9 *t = c.MakeTexture(2, 2, 1, Checker);
+       c.SelectTexture();
+       c.Device()->SetTexture(0, t);
+       c.State(D3DRS_POINTSPRITEENABLE, TRUE);
+       c.State(D3DRS_POINTSIZE, VisualCase::F(32.0f));
+       c.DrawScreen({{32, 32, 0.5f, 1, kWhite, 0, 0}}, D3DPT_POINTLIST);
+       t->Release();
+     },
+     {{24, 24, kRed}, {40, 24, kGreen}, {24, 40, kBlue}, {40, 40, kWhite}}},
 };
 
 TEST_P(VisualCase, ShowsItsPixels) {
