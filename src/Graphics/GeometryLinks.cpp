@@ -1,32 +1,35 @@
 #include "Engine/Graphics/GeometryLinks.h"
 
-// Until materials and the scene fill in their links: one fixed-function pass, nothing found in a scene.
+#include "Engine/Graphics/Material.h"
+
+// Materials answer for themselves; until the scene fills in its links, nothing is found in a scene.
 namespace GeometryLinks {
-
-namespace {
-
-const std::string &NoName(Material *) {
-  static const std::string empty;
-  return empty;
-}
-
-}  // namespace
 
 Table Defaults() {
   Table t{};
-  t.isTransparent = [](Material *) { return false; };
-  t.hasLightMap = [](Material *) { return false; };
-  t.useLightMapSetZero = [](Material *) {};
-  t.bumpTexCoordSet = [](Material *) { return 0; };
-  t.usesAdvancedLighting = [](Material *) { return false; };
-  t.getPassCount = [](Material *) { return 1; };
-  t.apply = [](Material *, IDirect3DDevice9 *, int) -> HRESULT { return E_FAIL; };
-  t.getTechnique = [](Material *) -> Technique * { return nullptr; };
-  t.needsTangents = [](Material *) { return false; };
-  t.getName = &NoName;
-  t.newMaterial = [](const std::string &) -> Material * { return nullptr; };
-  t.deleteMaterial = [](Material *) {};
-  t.copyMaterial = [](Material *, const std::string &) -> Material * { return nullptr; };
+  t.isTransparent = [](Material *m) {
+    return m->effect.IsLoaded(MaterialEffect::RowAlpha) || m->effect.IsLoaded(MaterialEffect::RowDiffuseAlpha);
+  };
+  t.hasLightMap = [](Material *m) { return m->effect.IsLoaded(MaterialEffect::RowLight); };
+  t.useLightMapSetZero = [](Material *m) {
+    m->effect.lightMap.m_TexCoordChannel = 0;
+    m->dirty = true;
+  };
+  t.bumpTexCoordSet = [](Material *m) { return m ? int{m->effect.bumpMap.m_TexCoordChannel} : 0; };
+  // The per-light technique is the advanced lighting.
+  t.usesAdvancedLighting = [](Material *m) { return m->effect.multiLight; };
+  t.getPassCount = [](Material *m) { return m->GetPassCount(); };
+  t.apply = [](Material *m, IDirect3DDevice9 *device, int pass) { return m->Apply(device, pass); };
+  t.getTechnique = [](Material *m) { return m->GetTechnique(); };
+  t.needsTangents = [](Material *m) { return m->NeedsTangents(); };
+  t.getName = [](Material *m) -> const std::string & { return m->name; };
+  t.newMaterial = [](const std::string &name) {
+    auto *m = new Material();
+    m->name = name;
+    return m;
+  };
+  t.deleteMaterial = [](Material *m) { delete m; };
+  t.copyMaterial = [](Material *source, const std::string &name) { return new Material(*source, name); };
   t.findMaterial = [](Scene *, const std::string &) -> Material * { return nullptr; };
   t.addMaterial = [](Scene *, Material *) {};
   t.matchesSmoothingPattern = [](Scene *, const std::string &) { return false; };

@@ -1,7 +1,10 @@
 #include "Engine/Graphics/MeshFrameTimeline.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
+
+#include "Engine/Graphics/GeomObject.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,76 @@ TEST(MeshFrameTimeline, IdleTimelineLeavesFactorAndTime) {
   EXPECT_EQ(s.index, 0);
   EXPECT_EQ(s.factor, -7.0f);
   EXPECT_EQ(s.time, -7.0f);
+}
+
+// Three key poses of two meshes: pose k lifts every vertex by k in z and turns its normal towards x by k.
+ScenePack::GeomObject MorphRecord(int frames = 3) {
+  std::vector<std::pair<int, std::vector<ScenePack::Mesh>>> poses;
+  for (int k = 0; k < frames; ++k) {
+    std::vector<GeometryTest::Vertex> v = GeometryTest::Quad(float(k));
+    for (GeometryTest::Vertex &q : v) q.nx = float(k);
+    poses.push_back({k * 1000, {GeometryTest::MeshRecord(v, GeometryTest::QuadIndices()),
+                                GeometryTest::MeshRecord(v, GeometryTest::QuadIndices())}});
+  }
+  return GeometryTest::ObjectRecord("Morph", poses);
+}
+
+float VertexFloat(const Mesh &mesh, uint32_t vertex, int index) {
+  return GeometryTest::Read<float>(mesh.m_VertexBuffer->Lock(false) + vertex * mesh.m_Stride + index * 4);
+}
+
+TEST(MeshFrameAnimation, BlendsTheTwoFramesAroundTheTime) {
+  GeometryTest::StandIns links;
+  GeomObject object(MorphRecord(), links.SceneLink());
+  ASSERT_EQ(object.m_MeshFrames.size(), 3u);
+  EXPECT_EQ(object.m_Timeline.m_FrameTimes, (std::vector<float>{0.0f, 1.0f, 2.0f}));
+  object.m_Timeline.m_Length = 2.0f;
+  object.m_Timeline.m_RepeatCount = -1;
+  object.m_Timeline.m_Timer.SetTime(1.5f);
+
+  object.UpdateAnimation();  // not playing: nothing moves
+  EXPECT_EQ(VertexFloat(*object.m_Meshes[1], 0, 2), 0.0f);
+
+  object.m_Timeline.m_Playing = true;
+  object.m_Static = true;  // frozen: nothing moves
+  object.UpdateAnimation();
+  EXPECT_EQ(VertexFloat(*object.m_Meshes[1], 0, 2), 0.0f);
+
+  object.m_Static = false;
+  object.UpdateAnimation();
+  for (const auto &mesh : object.m_Meshes) {
+    for (uint32_t j = 0; j < 4; ++j) {
+      EXPECT_FLOAT_EQ(VertexFloat(*mesh, j, 2), 1.5f);  // z halfway between poses 1 and 2
+      EXPECT_FLOAT_EQ(VertexFloat(*mesh, j, 3), 1.5f);  // the normal's x, not renormalised
+      EXPECT_FLOAT_EQ(VertexFloat(*mesh, j, 5), -1.0f);
+    }
+    EXPECT_FALSE(mesh->m_VertexBuffer->IsUploaded());  // the device copy follows before the next draw
+  }
+  // The texture coordinates after the first 24 bytes are left alone.
+  EXPECT_EQ(VertexFloat(*object.m_Meshes[0], 2, 6), 1.0f);
+}
+
+TEST(MeshFrameAnimation, SingleFrameObjectHasNoTimelineAndMismatchedFramesAreNotUsed) {
+  GeometryTest::StandIns links;
+  GeomObject still(MorphRecord(1), links.SceneLink());
+  EXPECT_TRUE(still.m_MeshFrames.empty());
+  EXPECT_TRUE(still.m_Timeline.m_FrameTimes.empty());
+
+  // A second frame that lacks a vertex would be read past its end.
+  ScenePack::GeomObject record = MorphRecord(2);
+  ScenePack::Mesh *shorter = record.mutable_meshframe(1)->mutable_mesh(1);
+  shorter->set_numvertices(3);
+  shorter->mutable_vertices()->resize(3 * sizeof(GeometryTest::Vertex));
+  shorter->set_numindices(3);
+  shorter->mutable_indices()->resize(6);
+  GeomObject mismatched(record, links.SceneLink());
+  EXPECT_NE(GeometryTest::LogText().find("ERROR: mesh frames of object Morph are not used"), std::string::npos);
+  EXPECT_TRUE(mismatched.m_MeshFrames.empty());
+  EXPECT_EQ(mismatched.m_Meshes.size(), 2u);
+  mismatched.m_Timeline.m_Playing = true;
+  mismatched.m_Timeline.m_Length = 1.0f;
+  mismatched.m_Timeline.m_RepeatCount = -1;
+  mismatched.UpdateAnimation();  // no frames: nothing to blend, nothing read
 }
 
 }  // namespace
