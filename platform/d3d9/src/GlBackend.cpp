@@ -244,10 +244,17 @@ class CGlBackend final : public IRenderBackend {
       glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
       front.width = width, front.height = height;
     }
-    glCopyImageSubData(g->texture, g->target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP, g->level, 0, 0,
-                       g->target == GL_TEXTURE_2D ? 0 : static_cast<GLint>(g->target - CubeFace(0)), front.texture,
-                       GL_TEXTURE_2D, 0, 0, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 1);
     front.pending = true;
+    if (chain.Params().SwapEffect == D3DSWAPEFFECT_DISCARD && g->target == GL_TEXTURE_2D && g->level == 0 &&
+        width == back.Width() && height == back.Height()) {
+      // A discarded back buffer may hold anything afterwards: the two textures trade places
+      // instead of copying the picture.
+      std::swap(g->texture, front.texture);
+      Forget(g);
+      return;
+    }
+    glCopyImageSubData(g->texture, GL_TEXTURE_2D, g->level, 0, 0, 0, front.texture, GL_TEXTURE_2D, 0, 0, 0, 0,
+                       static_cast<GLsizei>(width), static_cast<GLsizei>(height), 1);
   }
 
   void StretchRect(CSurface9 &source, const RECT &sourceRect, CSurface9 &dest, const RECT &destRect,
@@ -531,9 +538,11 @@ class CGlBackend final : public IRenderBackend {
   }
 
   void FillDepthStencil(CSurface9 &surface, const std::vector<RECT> &regions, DWORD flags, float z, DWORD stencil) {
-    // The memory copy stays exact too: it costs little and keeps lockable depth formats readable.
-    for (const RECT &region : regions) FillDepth(surface, Intersect(region, surface.Bounds()), flags, z, stencil);
+    // Only depth formats that can be locked keep their memory exact: for the others nobody reads it,
+    // and filling it costs as much as the clear itself.
     GlSurface *g = Resident(surface);
+    if (!g || !g->depth || GetFormatInfo(surface.Format()).lockableDepth)
+      for (const RECT &region : regions) FillDepth(surface, Intersect(region, surface.Bounds()), flags, z, stencil);
     if (!g || !g->depth) return;
     AttachDraw(*g);
     GLbitfield mask = 0;
