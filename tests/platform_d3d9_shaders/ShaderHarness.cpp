@@ -1,5 +1,7 @@
 #include "ShaderHarness.h"
 
+#include "GlFixedFunction.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -197,10 +199,19 @@ bool CShaderHarness::Draw(const GlslStage *vertex, const GlslStage *pixel, const
     glUniformBlockBinding(program, index, b);
     glBindBufferBase(GL_UNIFORM_BUFFER, b, blocks[b]);
   }
-  const GLint bumpMatrix = glGetUniformLocation(program, "fm_BumpEnvMat");
-  if (bumpMatrix >= 0) glUniform4fv(bumpMatrix, 8, draw.bumpMatrix[0].data());
-  const GLint bumpLuminance = glGetUniformLocation(program, "fm_BumpEnvLum");
-  if (bumpLuminance >= 0) glUniform4fv(bumpLuminance, 8, draw.bumpLuminance[0].data());
+  // The bump matrices travel in the fixed-function block.
+  FixedFunctionBlock fixed{};
+  std::memcpy(fixed.bumpMatrix, draw.bumpMatrix.data(), sizeof fixed.bumpMatrix);
+  std::memcpy(fixed.bumpLuminance, draw.bumpLuminance.data(), sizeof fixed.bumpLuminance);
+  GLuint fixedBlock = 0;
+  glGenBuffers(1, &fixedBlock);
+  glBindBuffer(GL_UNIFORM_BUFFER, fixedBlock);
+  glBufferData(GL_UNIFORM_BUFFER, sizeof fixed, &fixed, GL_STATIC_DRAW);
+  const GLuint fixedIndex = glGetUniformBlockIndex(program, "fm_FixedFunction");
+  if (fixedIndex != GL_INVALID_INDEX) {
+    glUniformBlockBinding(program, fixedIndex, 4);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 4, fixedBlock);
+  }
 
   // Samplers by their units.
   std::vector<GLuint> textures;
@@ -256,6 +267,7 @@ bool CShaderHarness::Draw(const GlslStage *vertex, const GlslStage *pixel, const
   glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
   glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
   glDeleteBuffers(4, blocks);
+  glDeleteBuffers(1, &fixedBlock);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDeleteFramebuffers(1, &fbo);
   glDeleteTextures(1, &target);

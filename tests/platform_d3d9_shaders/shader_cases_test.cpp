@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DeviceDraw.h"
 #include "ShaderCase.h"
 
 namespace fernmoor::d3d9::testing {
@@ -21,40 +22,9 @@ std::vector<std::string> CaseNames() {
   return names;
 }
 
-class ShaderCaseTest : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(ShaderCaseTest, DrawsTheExpectedColours) {
-  const std::string path = std::string(FERNMOOR_SHADER_CASES) + "/" + GetParam() + ".txt";
-  std::ifstream file(path);
-  ASSERT_TRUE(file) << path;
-  std::stringstream text;
-  text << file.rdbuf();
-  ShaderCase c;
-  std::string error;
-  ASSERT_TRUE(ParseShaderCase(text.str(), &c, &error)) << path << ": " << error;
-
-  GlslStage stages[2];
-  const ShaderSource *sources[2] = {&c.vertex, &c.pixel};
-  for (int i = 0; i < 2; ++i) {
-    if (sources[i]->text.empty()) continue;
-    std::vector<DWORD> tokens;
-    ASSERT_TRUE(BuildShader(*sources[i], &tokens, &error)) << path << ": " << error;
-    stages[i] = TranslateShader(tokens, i == 1, c.boundKinds);
-    if (!c.refusal.empty()) {
-      if (stages[i].ok) continue;
-      EXPECT_NE(stages[i].error.find(c.refusal), std::string::npos) << "refused for: " << stages[i].error;
-      return;
-    }
-    ASSERT_TRUE(stages[i].ok) << path << ": " << stages[i].error;
-  }
-  ASSERT_TRUE(c.refusal.empty()) << "the case should be refused with '" << c.refusal << "'";
-
-  CShaderHarness *harness = CShaderHarness::Get(&error);
-  ASSERT_NE(harness, nullptr) << error;
-  std::vector<D3DCOLOR> pixels;
-  ASSERT_TRUE(harness->Draw(c.vertex.text.empty() ? nullptr : &stages[0], c.pixel.text.empty() ? nullptr : &stages[1],
-                            c.draw, &pixels, &error))
-      << error << "\n--- vertex\n" << stages[0].source << "\n--- pixel\n" << stages[1].source;
+// The probes of a case against a picture; each miss names the file and line of its probe.
+void CheckProbes(const std::string &path, const ShaderCase &c, const std::vector<D3DCOLOR> &pixels,
+                 const std::string &shown) {
   for (const Probe &p : c.probes) {
     const D3DCOLOR got = pixels[p.y * kHarnessSize + p.x];
     bool near = true;
@@ -62,9 +32,77 @@ TEST_P(ShaderCaseTest, DrawsTheExpectedColours) {
       near &= std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((p.colour >> shift) & 0xFF)) <=
               c.tolerance;
     EXPECT_TRUE(near) << path << ":" << p.line << ": at (" << p.x << ", " << p.y << ") got 0x" << std::hex << got
-                      << ", want 0x" << p.colour << "\n--- pixel\n"
-                      << stages[1].source;
+                      << ", want 0x" << p.colour << "\n" << shown;
   }
+}
+
+class ShaderCaseTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  // Reads the case, builds and translates its shaders; false (with the failure recorded) when the
+  // case cannot go on to a draw, also when it expected its refusal and got it.
+  bool Prepare() {
+    path = std::string(FERNMOOR_SHADER_CASES) + "/" + GetParam() + ".txt";
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string error;
+    if (!file || !ParseShaderCase(text.str(), &c, &error)) {
+      ADD_FAILURE() << path << ": " << (file ? error : "cannot be read");
+      return false;
+    }
+    const ShaderSource *sources[2] = {&c.vertex, &c.pixel};
+    for (int i = 0; i < 2; ++i) {
+      if (sources[i]->text.empty()) continue;
+      if (!BuildShader(*sources[i], &tokens[i], &error)) {
+        ADD_FAILURE() << path << ": " << error;
+        return false;
+      }
+      stages[i] = TranslateShader(tokens[i], i == 1, c.boundKinds);
+      if (!c.refusal.empty()) {
+        if (stages[i].ok) continue;
+        EXPECT_NE(stages[i].error.find(c.refusal), std::string::npos) << "refused for: " << stages[i].error;
+        return false;
+      }
+      if (!stages[i].ok) {
+        ADD_FAILURE() << path << ": " << stages[i].error;
+        return false;
+      }
+    }
+    if (!c.refusal.empty()) {
+      ADD_FAILURE() << path << ": the case should be refused with '" << c.refusal << "'";
+      return false;
+    }
+    return true;
+  }
+
+  std::string path;
+  ShaderCase c;
+  std::vector<DWORD> tokens[2];
+  GlslStage stages[2];
+};
+
+// The translated texts in a GL context of their own: the translation alone.
+TEST_P(ShaderCaseTest, DrawsTheExpectedColours) {
+  if (!Prepare()) return;
+  std::string error;
+  CShaderHarness *harness = CShaderHarness::Get(&error);
+  ASSERT_NE(harness, nullptr) << error;
+  std::vector<D3DCOLOR> pixels;
+  const std::string shown = "--- vertex\n" + stages[0].source + "\n--- pixel\n" + stages[1].source;
+  ASSERT_TRUE(harness->Draw(c.vertex.text.empty() ? nullptr : &stages[0], c.pixel.text.empty() ? nullptr : &stages[1],
+                            c.draw, &pixels, &error))
+      << error << "\n" << shown;
+  CheckProbes(path, c, pixels, shown);
+}
+
+// The same case through the device on its GL back end: bytecode, constants, textures and stage
+// states take the way the system's own draws take.
+TEST_P(ShaderCaseTest, DrawsTheExpectedColoursThroughTheDevice) {
+  if (!Prepare()) return;
+  std::vector<D3DCOLOR> pixels;
+  std::string error;
+  ASSERT_TRUE(DrawThroughDevice(c, tokens, stages[1], &pixels, &error)) << path << ": " << error;
+  CheckProbes(path, c, pixels, "--- pixel\n" + stages[1].source);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShaderCaseTest, ::testing::ValuesIn(CaseNames()),

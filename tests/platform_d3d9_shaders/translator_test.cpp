@@ -58,7 +58,7 @@ const Program kPrograms[] = {
     {"ps_1_1\ntex t0\ntex t1\nmul r0, t0, t1\nadd r0.rgb, r0, c0\n+mov r0.a, c1.a\n",
      {"uniform sampler2D fm_s0;", "uniform sampler2D fm_s1;", "fm_o_COLOR0 = r0;", "clamp(fm_pc.c[0], -1.0, 1.0)"},
      {}},
-    {"ps_1_1\ntex t0\ntexbem t1, t0\ntexbeml t2, t0\nmov r0, t1\n", {"fm_BumpEnvMat[1]", "fm_BumpEnvLum[2]"}, {}},
+    {"ps_1_1\ntex t0\ntexbem t1, t0\ntexbeml t2, t0\nmov r0, t1\n", {"fm_ff.bumpMatrix[1]", "fm_ff.bumpLuminance[2]", "uniform fm_FixedFunction"}, {}},
     {"ps_1_2\ntex t0\ntexreg2ar t1, t0\ntexreg2gb t2, t0\ntexreg2rgb t3, t0\nadd r0, t1, t2\n", {"fm_s3"}, {}},
     {"ps_1_1\ntex t0\ntexm3x2pad t1, t0\ntexm3x2tex t2, t0\nmov r0, t2\n", {"fm_row0"}, {}},
     {"ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3tex t3, t0\nmov r0, t3\n", {"fm_row1"}, {}},
@@ -74,7 +74,7 @@ const Program kPrograms[] = {
      {"fm_v_COLOR1", "0.5", " > 0.5 ?"}, {}},
     {"ps_1_4\ntexld r0, t0\ntexcrd r1.xyz, t1\ntexkill t2\ntexdepth r5\nphase\ntexld r2, r1\n"
      "bem r3.xy, r0, r1\ncmp r0, r0, r2, r3\ncnd r0, r1, r0, r2\n",
-     {"gl_FragDepth", "greaterThan(", "fm_BumpEnvMat[3]"}, {}},
+     {"gl_FragDepth", "greaterThan(", "fm_ff.bumpMatrix[3]"}, {}},
     // Pixel models 2 and 3.
     {"ps_2_0\ndcl t0.xy\ndcl_pp t1\ndcl v0\ndcl_2d s0\ndcl_cube s1\ndcl_volume s2\ntexld r0, t0, s0\n"
      "texldp r1, t1, s0\ntexldb r2, t1, s1\ntexld r3, t1, s2\ndp2add r4, r0, r1, c0.x\ntexkill t1\n"

@@ -617,11 +617,18 @@ class CGlBackend final : public IRenderBackend {
 
   // Textures and samplers of every stage the program may read.
   void BindTextures(const DeviceState &state) {
+    // Making or refreshing a texture binds it on the active unit, as every other texture upload
+    // does: that is a unit no sampler uses, so the samplers' units keep what they were given.
+    const GLenum scratchUnit = GL_TEXTURE0 + kSamplerSlots;
+    glActiveTexture(scratchUnit);
+    std::array<GlTexture *, kSamplerSlots> sampled{};
+    for (UINT slot = 0; slot < kSamplerSlots; ++slot)
+      if (slot != kPixelSamplers && state.textures[slot]) sampled[slot] = SampledTexture(state.textures[slot]);
     for (UINT slot = 0; slot < kSamplerSlots; ++slot) {
       if (slot == kPixelSamplers) continue;  // the displacement map is not sampled
       const UINT unit = slot < kPixelSamplers ? slot : slot - 1;
       IDirect3DBaseTexture9 *bound = state.textures[slot];
-      GlTexture *t = bound ? SampledTexture(bound) : nullptr;
+      GlTexture *t = sampled[slot];
       const GLuint id = t ? t->id : 0;
       const GLenum target = t ? t->target : GL_TEXTURE_2D;
       if (m_unitTexture[unit] != id || m_unitTarget[unit] != target) {
@@ -639,6 +646,7 @@ class CGlBackend final : public IRenderBackend {
         }
       }
     }
+    glActiveTexture(scratchUnit);
   }
 
   // Every draw: the layout of its vertices, its program, targets, states, textures and inputs.

@@ -219,8 +219,10 @@ void CGlDrawPrograms::Upload(const DeviceState &state, const std::vector<D3DVERT
   const D3DVIEWPORT9 &vp = state.viewport;
   const float width = static_cast<float>(std::max<DWORD>(vp.Width, 1)), height = static_cast<float>(std::max<DWORD>(vp.Height, 1));
   // Direct3D samples pixel centres at whole coordinates, GL half-way between them: move the
-  // picture by half a pixel right and down.
-  if (program.halfPixel >= 0) glProgramUniform2f(program.id, program.halfPixel, 1.0f / width, -1.0f / height);
+  // picture by half a pixel right and down. Down a 1/256 pixel less: with the top-left origin GL
+  // leaves out centres on a top edge, Direct3D takes them (and leaves out those on a bottom edge).
+  if (program.halfPixel >= 0)
+    glProgramUniform2f(program.id, program.halfPixel, 1.0f / width, -(1.0f - 1.0f / 128) / height);
   if (program.clipPlanes >= 0) {
     float planes[kGlClipPlanes][4] = {};
     const DWORD enabled = pretransformed ? 0 : state.renderStates[D3DRS_CLIPPLANEENABLE];

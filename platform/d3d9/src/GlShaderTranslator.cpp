@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "GlFixedFunction.h"
 #include "GlShaderTranslatorReader.h"
 #include "HlslProgram.h"
 #include "ShaderBytecode.h"
@@ -833,7 +834,7 @@ void CTranslator::TranslatePs1xTexture(const Instruction &ins) {
   };
   const auto bump = [&](const std::string &s) {
     m_usesBump = true;
-    const std::string m = "fm_BumpEnvMat[" + std::to_string(n) + "]";
+    const std::string m = "fm_ff.bumpMatrix[" + std::to_string(n) + "]";
     return "vec4(" + tc + ".xy + vec2(" + m + ".x * " + s + ".x + " + m + ".z * " + s + ".y, " + m + ".y * " + s +
            ".x + " + m + ".w * " + s + ".y), 0.0, 1.0)";
   };
@@ -853,7 +854,7 @@ void CTranslator::TranslatePs1xTexture(const Instruction &ins) {
       return;
     case D3DSIO_TEXBEML: {
       const std::string s = src();
-      const std::string l = "fm_BumpEnvLum[" + std::to_string(n) + "]";
+      const std::string l = "fm_ff.bumpLuminance[" + std::to_string(n) + "]";
       Write(ins, Sample(n, false, bump(s)) + " * clamp(" + s + ".z * " + l + ".x + " + l + ".y, 0.0, 1.0)");
       return;
     }
@@ -1042,7 +1043,7 @@ void CTranslator::Translate(const Instruction &ins) {
     case D3DSIO_BEM: {
       m_usesBump = true;
       const std::string a = s(0), b = s(1);
-      const std::string m = "fm_BumpEnvMat[" + std::to_string(ins.dest.number) + "]";
+      const std::string m = "fm_ff.bumpMatrix[" + std::to_string(ins.dest.number) + "]";
       Write(ins,
             "vec4((" + a + ").x + " + m + ".x * (" + b + ").x + " + m + ".z * (" + b + ").y, (" + a + ").y + " + m +
                 ".y * (" + b + ").x + " + m + ".w * (" + b + ").y, 0.0, 0.0)",
@@ -1152,7 +1153,9 @@ GlslStage CTranslator::Run(const std::vector<DWORD> &tokens) {
       stage.samplers.push_back({name, v == 1 ? 16 + n : n, kind});
     }
   }
-  if (m_usesBump) g += "uniform vec4 fm_BumpEnvMat[8];  // (00, 01, 10, 11) of each stage\nuniform vec4 fm_BumpEnvLum[8];  // (scale, offset)\n";
+  // The bump matrices (00, 01, 10, 11) and luminance (scale, offset) are stage states: they come in
+  // the fixed-function block.
+  if (m_usesBump) g += FixedFunctionBlockGlsl();
 
   std::string init, finish;  // the start and end of main
   const auto varName = [](unsigned usage, unsigned index, bool vertexInput) {
