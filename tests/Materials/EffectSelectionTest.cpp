@@ -143,6 +143,14 @@ scene {
     textureMap { typeName: "Alpha" texCoordChannel: 1 width: 16 height: 16 texture: "mask.tga" }
     textureMap { typeName: "Specular" texCoordChannel: 0 width: 16 height: 16 texture: "moss.tga" }
   }
+  material {
+    name: "Fur" power: 1 twoSided: false
+    diffuse { r: 1 g: 1 b: 1 a: 1 } ambient { r: 0 g: 0 b: 0 a: 0 }
+    specular { r: 0 g: 0 b: 0 a: 0 } emissive { r: 0 g: 0 b: 0 a: 0 }
+    textureMap { typeName: "DiffuseAlpha" texCoordChannel: 0 width: 16 height: 16 texture: "moss.tga" }
+    textureMap { typeName: "Environment" texCoordChannel: 0 width: 16 height: 16 texture: "moss.tga" }
+    textureMap { typeName: "EnvAlpha" texCoordChannel: 2 width: 16 height: 16 texture: "mask.tga" }
+  }
 }
 image { name: "moss.tga" width: 16 height: 16 checker { cell: 4 color0: 0xFF40A040 color1: 0xFF204020 } }
 image { name: "mask.tga" width: 16 height: 16 solid { color: 0xFF808080 } }
@@ -192,6 +200,14 @@ TEST_F(PackMaterials, RecordMapsChooseAndApplyTheirEffect) {
   DWORD address = 0;
   device->GetSamplerState(0, D3DSAMP_ADDRESSU, &address);
   EXPECT_EQ(address, DWORD(D3DTADDRESS_MIRROR));
+
+  // A diffuse map with alpha of its own, and an environment weighed by its alpha map.
+  auto fur = Make(2);
+  EXPECT_EQ(fur->effect.LoadedMapNames(), (std::vector<std::string>{"Environment", "Diffuse", "EnvironmentAlpha"}));
+  ASSERT_NE(fur->GetTechnique(), nullptr);
+  EXPECT_EQ(fur->effect.GetName(), "BasicFixed_145");
+  EXPECT_EQ(fur->Apply(device, 0), S_OK);
+  EXPECT_EQ(fur->effect.environmentAlphaMap.m_TexCoordChannel, 2);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <limits>
 
 #include "LightFixtures.h"
 #include "MaterialTestSupport.h"
@@ -181,6 +182,53 @@ TEST_F(ShaderSemantics, NormalizationCubeMapTexels) {
     EXPECT_EQ(row[c.column] & 0xFFFFFFu, c.texel) << "face " << c.face << " row " << c.row << " column " << c.column;
     cube->UnlockRect(c.face, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShaderSemantics, SingleLightFormsReadTheFirstEnabledSlot) {
+  materials_test::LightSlotsGuard guard;
+  auto material = Using({"LightPosition", "LightRangeValues", "LightMaterialDiffuse", "LightMaterialSpecular",
+                         "LightMaterialAmbient"});
+  D3DMATERIAL9 colours{};
+  colours.Diffuse = D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1};
+  colours.Specular = D3DCOLORVALUE{1, 1, 1, 1};
+  colours.Ambient = D3DCOLORVALUE{1, 1, 1, 1};
+  device->SetMaterial(&colours);
+  CRenderDevice::Instance()->SetRenderState(D3DRS_AMBIENT, 0x00000000);
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::vector<int> slots;
+    const char *word;
+    D3DXVECTOR4 value;
+  } cases[] = {
+      {{3, 6}, "LightPosition", {3, 0, 0, 0}},
+      {{3, 6}, "LightRangeValues", {1, 0.5f, 0, 0.08f}},
+      {{}, "LightRangeValues", {0, 0, 0, inf}},
+      {{3}, "LightMaterialDiffuse", {0.5f, 0.25f, 0.125f, 1}},
+      {{}, "LightMaterialDiffuse", {0, 0, 0, 1}},
+      {{3}, "LightMaterialSpecular", {0, 0, 0, 0}},  // the slot light has no specular colour
+      {{}, "LightMaterialAmbient", {0, 0, 0, 0}},
+  };
+  for (const Case &c : cases) {
+    guard.EnableSlots(c.slots);
+    material->effect.UpdateSemantics(-1);
+    const D3DXVECTOR4 &v = Variable(*material, c.word).float4;
+    std::string what = std::string(c.word) + " with " + std::to_string(c.slots.size()) + " lights";
+    EXPECT_FLOAT_EQ(v.x, c.value.x) << what;
+    EXPECT_FLOAT_EQ(v.y, c.value.y) << what;
+    EXPECT_FLOAT_EQ(v.z, c.value.z) << what;
+    EXPECT_EQ(v.w, c.value.w) << what;
+  }
+  // Specular is brightened for the single-light shaders.
+  guard.EnableSlots({1});
+  CRenderDevice::Instance()->m_Lights[1].light.Specular = D3DCOLORVALUE{0.1f, 0.2f, 0.3f, 1};
+  material->effect.UpdateSemantics(-1);
+  const D3DXVECTOR4 &specular = Variable(*material, "LightMaterialSpecular").float4;
+  EXPECT_NEAR(specular.x, 0.33f, 1e-5f);
+  EXPECT_NEAR(specular.z, 0.99f, 1e-5f);
 }
 
 }  // namespace
