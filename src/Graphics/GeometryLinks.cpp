@@ -1,8 +1,10 @@
 #include "Engine/Graphics/GeometryLinks.h"
 
+#include "Engine/Graphics/DebugInfo.h"
 #include "Engine/Graphics/Material.h"
 
-// Materials answer for themselves; until the scene fills in its links, nothing is found in a scene.
+// Materials and the debug overlay answer for themselves; until the scene fills in its links, nothing is found
+// in a scene.
 namespace GeometryLinks {
 
 Table Defaults() {
@@ -35,9 +37,14 @@ Table Defaults() {
   t.matchesSmoothingPattern = [](Scene *, const std::string &) { return false; };
   t.findObject = [](Scene *, const std::string &) -> Object * { return nullptr; };
   t.addObject = [](Scene *, Object *) { return false; };
-  t.debugLine = [](const D3DXVECTOR3 &, const D3DXVECTOR3 &, D3DCOLOR) {};
-  t.debugText = [](int, int, const std::string &, const float *) {};
-  t.debugConsoleLine = [](const std::string &) {};
+  t.debugLine = [](const D3DXVECTOR3 &from, const D3DXVECTOR3 &to, D3DCOLOR colour) {
+    CDebugInfo::Instance()->AddLine(from, to, D3DXCOLOR(colour));
+  };
+  t.debugText = [](int x, int y, const std::string &text, const float *colour) {
+    CDebugInfo::Instance()->DrawText(x, y, text, D3DXCOLOR(colour[0], colour[1], colour[2], colour[3]));
+  };
+  // Names may hold "%": the line goes out as literal text.
+  t.debugConsoleLine = [](const std::string &text) { CDebugInfo::Instance()->Printf("%s", text.c_str()); };
   return t;
 }
 

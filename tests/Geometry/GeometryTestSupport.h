@@ -127,10 +127,10 @@ inline std::vector<std::string> &DebugCalls() {
   return calls;
 }
 
-// Puts the stand-ins into the geometry's links for one test, and the defaults back afterwards.
+// Puts the stand-ins into the geometry's links for one test, and the links it found back afterwards.
 class StandIns {
 public:
-  StandIns() {
+  StandIns() : m_Saved(GeometryLinks::Current()) {
     GeometryLinks::Table t = GeometryLinks::Defaults();
     t.isTransparent = [](Material *m) { return AsFake(m)->transparent; };
     t.hasLightMap = [](Material *m) { return AsFake(m)->hasLightMap; };
@@ -192,12 +192,15 @@ public:
     GeometryLinks::Current() = t;
     DebugCalls().clear();
   }
-  ~StandIns() { GeometryLinks::Current() = GeometryLinks::Defaults(); }
+  ~StandIns() { GeometryLinks::Current() = m_Saved; }
   StandIns(const StandIns &) = delete;
   StandIns &operator=(const StandIns &) = delete;
 
   FakeScene scene;
   Scene *SceneLink() { return AsScene(&scene); }
+
+private:
+  GeometryLinks::Table m_Saved;
 };
 
 // Timers in test mode: the global timer moves only when a test ticks it.
