@@ -1,6 +1,8 @@
 // The draw path's own bookkeeping: buffers uploaded after a change, indexed draws from buffers with
 // a base vertex, declarations over several streams, and uniform values that stay right across
 // many draws.
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "d3dx9shader.h"
@@ -17,6 +19,8 @@ class DrawPathTest : public VisualTest {
     VisualTest::SetUp();
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
   }
   void TearDown() override {
@@ -166,6 +170,98 @@ TEST_F(DrawPathTest, ShaderConstantsSetOnceSurviveManyDrawsBetween) {
   EXPECT_TRUE(Near(pic.at(56, 30), kGreen)) << "the constant was lost when the uniform storage was renewed";
   vs->Release();
   ps->Release();
+}
+
+}  // namespace
+}  // namespace fernmoor::d3d9::testing
+
+namespace fernmoor::d3d9::testing {
+namespace {
+
+float HalfToFloat(uint16_t h) {
+  const int exponent = (h >> 10) & 0x1F, mantissa = h & 0x3FF;
+  const float sign = (h & 0x8000) ? -1.0f : 1.0f;
+  if (exponent == 0) return sign * std::ldexp(static_cast<float>(mantissa), -24);
+  return sign * std::ldexp(static_cast<float>(mantissa | 0x400), exponent - 25);
+}
+uint16_t FloatToHalf(float f) {  // for the plain values the tests use
+  int exponent = 0;
+  const float m = std::frexp(f, &exponent);  // f = m * 2^exponent, m in [0.5, 1)
+  if (f == 0) return 0;
+  return static_cast<uint16_t>(((exponent + 14) << 10) | (static_cast<int>(m * 2048) & 0x3FF));
+}
+
+using FormatTest = DrawPathTest;
+
+// Float targets keep their values as the format holds them, and read back byte for byte.
+TEST_F(FormatTest, FloatRenderTargetsKeepTheirValuesThroughDrawAndReadBack) {
+  struct Case {
+    D3DFORMAT format;
+    int channels;  // in memory order: r (g, b, a)
+  } cases[] = {{D3DFMT_R16F, 1}, {D3DFMT_G16R16F, 2}, {D3DFMT_A16B16G16R16F, 4}};
+  for (const Case &c : cases) {
+    IDirect3DSurface9 *target = nullptr, *copy = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(16, 16, c.format, D3DMULTISAMPLE_NONE, 0, FALSE, &target, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(16, 16, c.format, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+    device->SetRenderTarget(0, target);
+    device->SetDepthStencilSurface(nullptr);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0), D3D_OK);
+    DrawScreen(ScreenQuad(0, 0, 8, 16, 0x40FF8000));  // r 1, g 0.5, b 0, a 0.25
+    ASSERT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    auto channel = [&](UINT x, UINT y, int i) {
+      return HalfToFloat(reinterpret_cast<const uint16_t *>(static_cast<const BYTE *>(lr.pBits) + y * lr.Pitch)[x * c.channels + i]);
+    };
+    const float drawn[4] = {1, 0.50196f, 0, 0.25098f};
+    for (int i = 0; i < c.channels; ++i) {
+      EXPECT_NEAR(channel(2, 5, i), drawn[i], 0.003f) << c.format << " channel " << i;
+      EXPECT_NEAR(channel(12, 5, i), i == 3 ? 1.0f : 0.0f, 0.003f) << c.format << " channel " << i << " (cleared)";
+    }
+    copy->UnlockRect();
+    device->SetRenderTarget(0, back);
+    copy->Release();
+    target->Release();
+  }
+}
+
+// Sampling a format without blue and alpha reads them as 1.
+TEST_F(FormatTest, AFloatTextureSamplesItsValuesAndOneForMissingChannels) {
+  IDirect3DTexture9 *t = nullptr;
+  ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_G16R16F, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  static_cast<uint16_t *>(lr.pBits)[0] = FloatToHalf(0.25f);
+  static_cast<uint16_t *>(lr.pBits)[1] = FloatToHalf(0.75f);
+  t->UnlockRect(0);
+  device->SetTexture(0, t);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  DrawScreen(ScreenQuad(0, 0, 64, 64, 0xFFFFFFFF));
+  EXPECT_TRUE(Near(ReadBack().at(30, 30), 0xFF40BFFF));
+  device->SetTexture(0, nullptr);
+  t->Release();
+}
+
+// DXT1 blocks: colour 0 red, colour 1 blue; every texel of the first block takes colour 0, of
+// the second colour 1.
+TEST_F(FormatTest, ADxtTextureIsSampledFromItsBlocks) {
+  IDirect3DTexture9 *t = nullptr;
+  ASSERT_EQ(device->CreateTexture(8, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  const uint16_t blocks[8] = {0xF800, 0x001F, 0x0000, 0x0000, 0xF800, 0x001F, 0x5555, 0x5555};
+  std::memcpy(lr.pBits, blocks, sizeof blocks);
+  t->UnlockRect(0);
+  device->SetTexture(0, t);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  DrawScreen(ScreenQuad(0, 0, 64, 64, 0xFFFFFFFF));
+  const Picture pic = ReadBack();
+  EXPECT_TRUE(Near(pic.at(10, 30), 0xFFFF0000));
+  EXPECT_TRUE(Near(pic.at(50, 30), 0xFF0000FF));
+  device->SetTexture(0, nullptr);
+  t->Release();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "Formats.h"
 #include "GlDrawPrograms.h"
+#include "GlFormats.h"
 #include "GlRenderStates.h"
 #include "GlVertexInput.h"
 #include "PixelOps.h"
@@ -41,6 +42,9 @@ struct GlSurface {
   GLenum target = GL_TEXTURE_2D;  // GL_TEXTURE_2D or a cube face
   GLint level = 0;
   bool depth = false;
+  GlFormat format;
+  // Drawn into, cleared and read back by GL (compressed levels are only sampled).
+  bool Renderable() const { return format.kind == GlFormatKind::Converted || format.kind == GlFormatKind::Direct; }
   bool memoryNewer = true;  // the front end's memory was written (lock, copy) since the last upload
   bool gpuNewer = false;    // GL drew or cleared since the memory was last brought up to date
 };
@@ -112,6 +116,7 @@ class CGlBackend final : public IRenderBackend {
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glEnable(GL_PROGRAM_POINT_SIZE);
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    m_s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     m_programs = std::make_unique<CGlDrawPrograms>();
   }
 
@@ -264,7 +269,7 @@ class CGlBackend final : public IRenderBackend {
     m_states.Invalidate();
     GlSurface *src = Resident(source);
     GlSurface *dst = src ? Resident(dest) : nullptr;
-    if (!src || !dst || src->depth != dst->depth) {
+    if (!src || !dst || src->depth != dst->depth || (!src->depth && (!src->Renderable() || !dst->Renderable()))) {
       BringMemoryUpToDate(source);
       BringMemoryUpToDate(dest);
       StretchPoint(source, sourceRect, dest, destRect);
@@ -292,7 +297,11 @@ class CGlBackend final : public IRenderBackend {
     ++m_stats.readbacks;
     MakeCurrent();
     auto *g = static_cast<GlSurface *>(renderTarget.backendData);
-    if (!g || !g->gpuNewer || !HasColorAccess(dest.Format())) {
+    if (g && g->gpuNewer && g->format.kind == GlFormatKind::Direct && dest.Format() == renderTarget.Format()) {
+      ReadDirect(*g, dest);
+      return;
+    }
+    if (!g || !g->gpuNewer || g->format.kind != GlFormatKind::Converted || !HasColorAccess(dest.Format())) {
       CopyRect(renderTarget, renderTarget.Bounds(), dest, POINT{0, 0});
       return;
     }
@@ -353,11 +362,11 @@ class CGlBackend final : public IRenderBackend {
     }
   }
 
-  static bool IsDepthFormat(const CSurface9 &surface) {
-    return surface.IsDepthStencil() || GetFormatInfo(surface.Format()).depth;
+  GlFormat FormatOf(const CSurface9 &surface) const {
+    return GlFormatOf(surface.Format(), surface.IsDepthStencil(), m_s3tc);
   }
-  static bool HasGlForm(const CSurface9 &surface) {
-    return surface.Width() > 0 && surface.Height() > 0 && (IsDepthFormat(surface) || HasColorAccess(surface.Format()));
+  bool HasGlForm(const CSurface9 &surface) const {
+    return surface.Width() > 0 && surface.Height() > 0 && FormatOf(surface).kind != GlFormatKind::None;
   }
 
   // The surface's GL texture, made (and filled from memory) on first use; null for formats the
@@ -373,15 +382,18 @@ class CGlBackend final : public IRenderBackend {
         g = static_cast<GlSurface *>(surface.backendData);
         if (!g) return nullptr;
       } else {
+        const GlFormat format = FormatOf(surface);
+        if (format.kind == GlFormatKind::Compressed) return nullptr;  // only texture levels are sampled
         g = new GlSurface;
-        g->depth = IsDepthFormat(surface);
+        g->format = format;
+        g->depth = format.kind == GlFormatKind::Depth;
         glGenTextures(1, &g->texture);
         glBindTexture(GL_TEXTURE_2D, g->texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         const auto w = static_cast<GLsizei>(surface.Width()), h = static_cast<GLsizei>(surface.Height());
-        glTexStorage2D(GL_TEXTURE_2D, 1, g->depth ? GL_DEPTH24_STENCIL8 : GL_RGBA8, w, h);
+        glTexStorage2D(GL_TEXTURE_2D, 1, format.internalFormat, w, h);
         surface.backendData = g;
         m_owned[owner ? owner : &surface].push_back(g);
       }
@@ -403,11 +415,13 @@ class CGlBackend final : public IRenderBackend {
     if (!top || !HasGlForm(*top) || levels.LevelCount() == 0) return false;
     GlTexture t;
     t.target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    const bool depth = IsDepthFormat(*top);
+    const GlFormat format = FormatOf(*top);
+    const bool depth = format.kind == GlFormatKind::Depth;
     glGenTextures(1, &t.id);
     glBindTexture(t.target, t.id);
     glTexParameteri(t.target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.LevelCount() - 1));
-    glTexStorage2D(t.target, static_cast<GLsizei>(levels.LevelCount()), depth ? GL_DEPTH24_STENCIL8 : GL_RGBA8,
+    glTexParameteriv(t.target, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
+    glTexStorage2D(t.target, static_cast<GLsizei>(levels.LevelCount()), format.internalFormat,
                    static_cast<GLsizei>(top->Width()), static_cast<GLsizei>(top->Height()));
     const UINT faces = cube ? 6 : 1;
     for (UINT face = 0; face < faces; ++face)
@@ -418,6 +432,7 @@ class CGlBackend final : public IRenderBackend {
         g->target = cube ? CubeFace(face) : GL_TEXTURE_2D;
         g->level = static_cast<GLint>(level);
         g->depth = depth;
+        g->format = format;
         surface->backendData = g;
         t.surfaces.push_back(g);
       }
@@ -443,16 +458,45 @@ class CGlBackend final : public IRenderBackend {
 
   void Upload(const CSurface9 &surface, const GlSurface &g) {
     const UINT w = surface.Width(), h = surface.Height();
+    glBindTexture(g.target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP, g.texture);
+    const auto gw = static_cast<GLsizei>(w), gh = static_cast<GLsizei>(h);
+    if (g.format.kind == GlFormatKind::Direct) {
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(surface.Pitch() / g.format.bytesPerPixel));
+      glTexSubImage2D(g.target, g.level, 0, 0, gw, gh, g.format.format, g.format.type, surface.Bits());
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      return;
+    }
+    if (g.format.kind == GlFormatKind::Compressed) {
+      // Block rows packed tight, as GL takes them.
+      const UINT blockBytes = GetFormatInfo(surface.Format()).blockBytes;
+      const UINT across = std::max(1u, (w + 3) / 4), down = std::max(1u, (h + 3) / 4);
+      std::vector<BYTE> blocks(static_cast<size_t>(across) * down * blockBytes);
+      for (UINT row = 0; row < down; ++row)
+        std::memcpy(blocks.data() + static_cast<size_t>(row) * across * blockBytes,
+                    surface.Bits() + static_cast<size_t>(row) * surface.Pitch(), static_cast<size_t>(across) * blockBytes);
+      glCompressedTexSubImage2D(g.target, g.level, 0, 0, gw, gh, g.format.internalFormat,
+                                static_cast<GLsizei>(blocks.size()), blocks.data());
+      return;
+    }
     const UINT bpp = GetFormatInfo(surface.Format()).bitsPerPixel / 8;
     std::vector<D3DCOLOR> pixels(static_cast<size_t>(w) * h);
     for (UINT y = 0; y < h; ++y) {
       const BYTE *row = surface.Bits() + static_cast<size_t>(y) * surface.Pitch();
       for (UINT x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = ReadPixel(row + x * bpp, surface.Format());
     }
-    glBindTexture(g.target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP, g.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(g.target, g.level, 0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA,
-                    GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    glTexSubImage2D(g.target, g.level, 0, 0, gw, gh, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+  }
+
+  // A surface kept byte for byte read back into `dest`'s memory (same size and format).
+  void ReadDirect(const GlSurface &g, CSurface9 &dest) {
+    AttachRead(g);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(dest.Pitch() / g.format.bytesPerPixel));
+    glReadPixels(0, 0, static_cast<GLsizei>(dest.Width()), static_cast<GLsizei>(dest.Height()), g.format.format,
+                 g.format.type, dest.Bits());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   }
 
   // D3DCOLOR values of a rectangle, rows top to bottom.
@@ -477,8 +521,9 @@ class CGlBackend final : public IRenderBackend {
   // Before the front end's memory of a surface is read or partly written by the CPU.
   void BringMemoryUpToDate(CSurface9 &surface) {
     auto *g = static_cast<GlSurface *>(surface.backendData);
-    if (!g || !g->gpuNewer || g->depth) return;
-    WriteColors(surface, ReadColors(*g, surface.Bounds()));
+    if (!g || !g->gpuNewer || !g->Renderable()) return;
+    if (g->format.kind == GlFormatKind::Direct) ReadDirect(*g, surface);
+    else WriteColors(surface, ReadColors(*g, surface.Bounds()));
     g->gpuNewer = false;
   }
 
@@ -519,7 +564,7 @@ class CGlBackend final : public IRenderBackend {
 
   void FillColor(CSurface9 &surface, const std::vector<RECT> &regions, D3DCOLOR color) {
     GlSurface *g = Resident(surface);
-    if (!g || g->depth) {
+    if (!g || !g->Renderable()) {
       for (const RECT &region : regions) FillRect(surface, Intersect(region, surface.Bounds()), color);
       MemoryWritten(surface);
       return;
@@ -572,7 +617,7 @@ class CGlBackend final : public IRenderBackend {
     for (UINT i = 0; i < kMaxRenderTargets; ++i)
       if (CSurface9 *t = state.renderTargets[i].get()) {
         GlSurface *g = Resident(*t);
-        if (g && !g->depth) attach[i] = g;
+        if (g && g->Renderable()) attach[i] = g;
       }
     if (!attach[0]) return false;
     if (CSurface9 *d = state.depthStencil.get()) {
@@ -789,6 +834,7 @@ class CGlBackend final : public IRenderBackend {
   std::unordered_map<const CResourceBase *, GlTexture> m_textures;
   std::unordered_map<const CResourceBase *, GlBuffer> m_buffers;
   std::unordered_map<UINT, GlFrontImage> m_fronts;  // by swap chain id
+  bool m_s3tc = false;  // DXT blocks can be sampled
   BackendStats m_stats;
 };
 

@@ -1,0 +1,45 @@
+#include "GlFormats.h"
+
+#include "Formats.h"
+#include "PixelOps.h"
+
+namespace fernmoor::d3d9 {
+
+GlFormat GlFormatOf(D3DFORMAT format, bool depthUsage, bool s3tc) {
+  GlFormat f;
+  auto direct = [&](GLenum internal, GLenum glFormat, GLenum type, UINT bytes, int channels) {
+    f.kind = GlFormatKind::Direct;
+    f.internalFormat = internal, f.format = glFormat, f.type = type, f.bytesPerPixel = bytes;
+    for (int c = channels; c < 4; ++c) f.swizzle[c] = GL_ONE;
+  };
+  auto compressed = [&](GLenum internal) {
+    if (!s3tc) return;
+    f.kind = GlFormatKind::Compressed;
+    f.internalFormat = internal;
+  };
+  switch (format) {
+    case D3DFMT_R16F: direct(GL_R16F, GL_RED, GL_HALF_FLOAT, 2, 1); return f;
+    case D3DFMT_G16R16F: direct(GL_RG16F, GL_RG, GL_HALF_FLOAT, 4, 2); return f;
+    case D3DFMT_A16B16G16R16F: direct(GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 8, 4); return f;
+    case D3DFMT_R32F: direct(GL_R32F, GL_RED, GL_FLOAT, 4, 1); return f;
+    case D3DFMT_G32R32F: direct(GL_RG32F, GL_RG, GL_FLOAT, 8, 2); return f;
+    case D3DFMT_A32B32G32R32F: direct(GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, 4); return f;
+    // DXT2 and DXT4 hold premultiplied colour: sampled as their plain kin, as Direct3D does.
+    case D3DFMT_DXT1: compressed(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT); return f;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3: compressed(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT); return f;
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5: compressed(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT); return f;
+    default: break;
+  }
+  if (depthUsage || GetFormatInfo(format).depth) {
+    f.kind = GlFormatKind::Depth;
+    f.internalFormat = GL_DEPTH24_STENCIL8;
+  } else if (HasColorAccess(format)) {
+    f.kind = GlFormatKind::Converted;
+    f.internalFormat = GL_RGBA8;
+  }
+  return f;
+}
+
+}  // namespace fernmoor::d3d9
