@@ -37,7 +37,8 @@ public:
   // The current technique, chosen first when the material changed; null when none is valid.
   Technique *GetTechnique();
   int GetPassCount();
-  // 0 once the pass is current; 0x80004005 with nothing sent when there is nothing to draw.
+  // 0 once the pass is current; 0x80004005 when the pass must not be drawn: no valid technique, or a light pass
+  // whose light is no longer enabled.
   HRESULT Apply(IDirect3DDevice9 *device, int pass);
   int SetStaticVariable(const std::string &name, int value);
   // Chooses effect and technique again; the current technique or null.
