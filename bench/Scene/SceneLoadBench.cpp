@@ -115,7 +115,11 @@ PackOnDisk& Pack() {
   return pack;
 }
 
-double LiveMegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+// Heap in use, the large blocks that malloc maps on their own (the 10 MiB read buffer) included.
+double LiveMegabytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 
 void BM_LoadScene(benchmark::State& state) {
   StandInDevice device;
@@ -146,7 +150,11 @@ void BM_SceneFrame(benchmark::State& state) {
   const double before = LiveMegabytes();
   Scene scene(nullptr);
   scene.LoadSceneFile("BENCH.SSS", nullptr);
-  for (auto _ : state) scene.Update();
+  for (auto _ : state) {
+    device.device->BeginScene();
+    scene.Update();
+    device.device->EndScene();
+  }
   state.counters["scene_MB"] = LiveMegabytes() - before;
   state.counters["parts"] = static_cast<double>(scene.m_RenderList.GetParts().size());
 }

@@ -333,7 +333,9 @@ TEST_F(SceneLoaderTest, UpdateAppliesTheActiveCameraAndDrawsTheParts) {
   Camera* camera = scene.GetActiveCamera();
   ASSERT_NE(camera, nullptr);
   const uint32_t drawsBefore = GeomObject::g_drawCallCount;
+  ASSERT_EQ(m_Device->BeginScene(), D3D_OK);
   scene.Update();
+  m_Device->EndScene();
   EXPECT_EQ(GetCurrentCameraView(), camera);
   EXPECT_EQ(Camera::GetLastAppliedCamera(), camera);
   EXPECT_EQ(m_RD->m_View, camera->m_View);
@@ -348,8 +350,9 @@ TEST_F(SceneLoaderTest, UpdateAppliesTheActiveCameraAndDrawsTheParts) {
   EXPECT_TRUE(enabled);
   m_Device->GetLightEnable(1, &enabled);
   EXPECT_TRUE(enabled);
-  // Each visible object drew its one mesh through its material; the occluder does not draw.
+  // Each visible object drew its one mesh through its material on the device; the occluder does not draw.
   EXPECT_EQ(GeomObject::g_drawCallCount - drawsBefore, 7u);
+  EXPECT_GE(Stats().drawCalls, 7u);
 }
 
 TEST_F(SceneLoaderTest, ObjectsMadeElsewhereAndRemoved) {
