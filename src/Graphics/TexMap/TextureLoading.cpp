@@ -36,10 +36,17 @@ void FetchFormatCheckState(IDirect3DDevice9 *device) {
   if (SUCCEEDED(g_Check.d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode))) g_Check.displayFormat = mode.Format;
 }
 
-// Fetched once; again when asked, and when the device is another one (a held object of a device
-// that has gone would be stale).
+// Fetched once; again when asked, and when the device belongs to another Direct3D object (the one held
+// would describe adapters that are gone). The held reference keeps a new object from taking its address.
 void EnsureFormatCheckState(IDirect3DDevice9 *device, bool refresh) {
-  if (refresh || !g_Check.d3d || g_Check.device != device) FetchFormatCheckState(device);
+  if (!refresh && g_Check.d3d && g_Check.device == device) {
+    IDirect3D9 *current = nullptr;
+    if (device && SUCCEEDED(device->GetDirect3D(&current)) && current) {
+      current->Release();
+      if (current == g_Check.d3d) return;
+    }
+  }
+  FetchFormatCheckState(device);
 }
 
 void AddTextureMemory(UINT bytes) {
