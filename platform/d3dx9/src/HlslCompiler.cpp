@@ -192,6 +192,29 @@ const std::vector<std::pair<const spvc_reflected_resource *, std::size_t>> Resou
   return {{list, count}};
 }
 
+// Replaces the input declaration `[layout(...)] in <type> fm_VPOS;` (or fm_VFACE) by a macro of GL's
+// own values, as wide as the declared type.
+void DefineScreenInput(const std::string &name, std::string *glsl) {
+  const std::size_t at = glsl->find(" " + name + ";");
+  if (at == std::string::npos) return;
+  const std::size_t lineStart = glsl->rfind('\n', at) + 1;
+  const std::size_t typeStart = glsl->rfind(' ', at - 1) + 1;
+  const std::string type = glsl->substr(typeStart, at - typeStart);
+  std::string value;
+  if (name == "fm_VFACE") {
+    value = "(gl_FrontFacing ? 1.0 : -1.0)";
+    if (type != "float") value = type + value;
+  } else if (type == "float") {
+    value = "floor(gl_FragCoord.x)";
+  } else if (type == "vec2") {
+    value = "floor(gl_FragCoord.xy)";
+  } else {
+    value = type + "(floor(gl_FragCoord.xy), vec2(0.0, 1.0))";
+    if (type == "vec3") value = "vec3(floor(gl_FragCoord.xy), 0.0)";
+  }
+  glsl->replace(lineStart, at + name.size() + 2 - lineStart, "#define " + name + " (" + value + ")");
+}
+
 bool CrossCompile(const std::vector<unsigned> &spirv, bool pixel, CompiledProgram *program, std::string *error) {
   SpvcContext context;
   spvc_parsed_ir ir = nullptr;
@@ -253,14 +276,20 @@ bool CrossCompile(const std::vector<unsigned> &spirv, bool pixel, CompiledProgra
         SpvBuiltIn builtIn = SpvBuiltInMax;
         if (!pixel && type == SPVC_RESOURCE_TYPE_STAGE_OUTPUT && variable.usage == "POSITION" && variable.usageIndex == 0)
           builtIn = SpvBuiltInPosition;
-        if (pixel && type == SPVC_RESOURCE_TYPE_STAGE_INPUT && variable.usage == "VPOS") builtIn = SpvBuiltInFragCoord;
+        // VPOS (whole-number pixel position, top-left origin) and VFACE (front: positive) are made from
+        // gl_FragCoord and gl_FrontFacing once the text is out: VPOS is most often a float2.
+        if (pixel && type == SPVC_RESOURCE_TYPE_STAGE_INPUT && (variable.usage == "VPOS" || variable.usage == "VFACE")) {
+          variable.glslName = "fm_" + variable.usage;
+          spvc_compiler_set_name(compiler, list[i].id, variable.glslName.c_str());
+          spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationLocation);
+          out->push_back(variable);
+          continue;
+        }
         if (pixel && type == SPVC_RESOURCE_TYPE_STAGE_OUTPUT && variable.usage == "DEPTH") builtIn = SpvBuiltInFragDepth;
         if (builtIn != SpvBuiltInMax) {
           spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationLocation);
           spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationBuiltIn, builtIn);
-          variable.glslName = builtIn == SpvBuiltInPosition   ? "gl_Position"
-                              : builtIn == SpvBuiltInFragDepth ? "gl_FragDepth"
-                                                               : "gl_FragCoord";
+          variable.glslName = builtIn == SpvBuiltInPosition ? "gl_Position" : "gl_FragDepth";
           out->push_back(variable);
           continue;
         }
@@ -289,6 +318,8 @@ bool CrossCompile(const std::vector<unsigned> &spirv, bool pixel, CompiledProgra
     return false;
   }
   program->glsl = glsl;
+  for (const StageVariable &v : program->inputs)
+    if (v.glslName == "fm_VPOS" || v.glslName == "fm_VFACE") DefineScreenInput(v.glslName, &program->glsl);
   return true;
 }
 
