@@ -12,22 +12,39 @@ static_assert(sizeof(FixedFunctionBlock) % 16 == 0);
 static_assert(offsetof(FixedFunctionBlock, lightDiffuse) == 17 * 64);
 static_assert(offsetof(FixedFunctionBlock, pointScale) == sizeof(FixedFunctionBlock) - 16);
 
-void Append(std::string &out, const char *format, ...) {
+namespace {
+
+void AppendV(std::string &out, const char *format, va_list args) {
   char buffer[512];
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  if (n >= 0 && static_cast<size_t>(n) < sizeof buffer) {
+    out.append(buffer, static_cast<size_t>(n));
+  } else if (n >= 0) {
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(big.data(), big.size(), format, again);
+    out.append(big.data(), static_cast<size_t>(n));
+  }
+  va_end(again);
+}
+
+}  // namespace
+
+void Append(std::string &out, const char *format, ...) {
   va_list args;
   va_start(args, format);
-  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  AppendV(out, format, args);
   va_end(args);
-  if (n < 0) return;
-  if (static_cast<size_t>(n) < sizeof buffer) {
-    out.append(buffer, static_cast<size_t>(n));
-    return;
-  }
-  std::string big(static_cast<size_t>(n) + 1, '\0');
+}
+
+std::string Format(const char *format, ...) {
+  std::string out;
+  va_list args;
   va_start(args, format);
-  std::vsnprintf(big.data(), big.size(), format, args);
+  AppendV(out, format, args);
   va_end(args);
-  out.append(big.data(), static_cast<size_t>(n));
+  return out;
 }
 
 namespace {

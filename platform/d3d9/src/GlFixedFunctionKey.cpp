@@ -15,12 +15,22 @@ static_assert(std::has_unique_object_representations_v<PixelEpilogueKey>);
 
 namespace {
 
-// FNV-1a over the bytes: the keys have no padding, so equal keys hash alike.
+// Eight bytes at a time through a multiply-xorshift mix: the keys have no padding, so equal keys
+// hash alike, and a key is hashed at every draw.
 size_t HashBytes(const void *data, size_t size) {
   const auto *p = static_cast<const unsigned char *>(data);
-  uint64_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return static_cast<size_t>(h);
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, p + i, size - i);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<size_t>(h ^ (h >> 29));
 }
 
 UINT DeclTypeComponents(BYTE type) {

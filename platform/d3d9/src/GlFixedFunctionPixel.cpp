@@ -1,5 +1,7 @@
 // The fixed-function pixel program (the texture stages and the specular add) and the pixel epilogue
 // that every pixel program ends with (fog blend, alpha test).
+#include <cstring>
+
 #include "GlFixedFunction.h"
 #include "GlFixedFunctionText.h"
 
@@ -11,53 +13,53 @@ std::string ArgExpr(uint8_t arg, UINT stage) {
   std::string base;
   switch (arg & D3DTA_SELECTMASK) {
     case D3DTA_CURRENT: base = "current"; break;
-    case D3DTA_TEXTURE: base = "tex" + std::to_string(stage); break;
+    case D3DTA_TEXTURE: base = Format("tex%u", stage); break;
     case D3DTA_TFACTOR: base = "fm_ff.textureFactor"; break;
     case D3DTA_SPECULAR: base = "fm_v_COLOR1"; break;
     case D3DTA_TEMP: base = "temp"; break;
-    case D3DTA_CONSTANT: base = "fm_ff.stageConstant[" + std::to_string(stage) + "]"; break;
+    case D3DTA_CONSTANT: base = Format("fm_ff.stageConstant[%u]", stage); break;
     default: base = "fm_v_COLOR0"; break;
   }
-  if (arg & D3DTA_ALPHAREPLICATE) base = "vec4(" + base + ".a)";
-  if (arg & D3DTA_COMPLEMENT) base = "(vec4(1.0) - " + base + ")";
+  if (arg & D3DTA_ALPHAREPLICATE) base = Format("vec4(%s.a)", base.c_str());
+  if (arg & D3DTA_COMPLEMENT) base = Format("(vec4(1.0) - %s)", base.c_str());
   return base;
 }
 
 // The expression of a stage operation on the channels `sw` ("rgb" or "a") of args x0, x1, x2.
 std::string OpExpr(uint8_t op, const char *x, const char *sw, UINT stage, UINT stageCount) {
-  auto a = [&](int n) { return std::string(x) + std::to_string(n) + "." + sw; };
-  auto alphaOf = [&](int n) { return std::string(x) + std::to_string(n) + ".a"; };
-  const std::string tex = "tex" + std::to_string(stage);
+  const std::string arg0 = Format("%s0.%s", x, sw), arg1 = Format("%s1.%s", x, sw), arg2 = Format("%s2.%s", x, sw);
+  const std::string alpha1 = Format("%s1.a", x);
+  const char *a0 = arg0.c_str(), *a1 = arg1.c_str(), *a2 = arg2.c_str(), *l1 = alpha1.c_str();
   switch (op) {
-    case D3DTOP_SELECTARG1: return a(1);
-    case D3DTOP_SELECTARG2: return a(2);
-    case D3DTOP_MODULATE: return a(1) + " * " + a(2);
-    case D3DTOP_MODULATE2X: return a(1) + " * " + a(2) + " * 2.0";
-    case D3DTOP_MODULATE4X: return a(1) + " * " + a(2) + " * 4.0";
-    case D3DTOP_ADD: return a(1) + " + " + a(2);
-    case D3DTOP_ADDSIGNED: return a(1) + " + " + a(2) + " - 0.5";
-    case D3DTOP_ADDSIGNED2X: return "(" + a(1) + " + " + a(2) + " - 0.5) * 2.0";
-    case D3DTOP_SUBTRACT: return a(1) + " - " + a(2);
-    case D3DTOP_ADDSMOOTH: return a(1) + " + " + a(2) + " - " + a(1) + " * " + a(2);
-    case D3DTOP_BLENDDIFFUSEALPHA: return "mix(" + a(2) + ", " + a(1) + ", fm_v_COLOR0.a)";
-    case D3DTOP_BLENDTEXTUREALPHA: return "mix(" + a(2) + ", " + a(1) + ", " + tex + ".a)";
-    case D3DTOP_BLENDFACTORALPHA: return "mix(" + a(2) + ", " + a(1) + ", fm_ff.textureFactor.a)";
-    case D3DTOP_BLENDTEXTUREALPHAPM: return a(1) + " + " + a(2) + " * (1.0 - " + tex + ".a)";
-    case D3DTOP_BLENDCURRENTALPHA: return "mix(" + a(2) + ", " + a(1) + ", current.a)";
+    case D3DTOP_SELECTARG1: return arg1;
+    case D3DTOP_SELECTARG2: return arg2;
+    case D3DTOP_MODULATE: return Format("%s * %s", a1, a2);
+    case D3DTOP_MODULATE2X: return Format("%s * %s * 2.0", a1, a2);
+    case D3DTOP_MODULATE4X: return Format("%s * %s * 4.0", a1, a2);
+    case D3DTOP_ADD: return Format("%s + %s", a1, a2);
+    case D3DTOP_ADDSIGNED: return Format("%s + %s - 0.5", a1, a2);
+    case D3DTOP_ADDSIGNED2X: return Format("(%s + %s - 0.5) * 2.0", a1, a2);
+    case D3DTOP_SUBTRACT: return Format("%s - %s", a1, a2);
+    case D3DTOP_ADDSMOOTH: return Format("%s + %s - %s * %s", a1, a2, a1, a2);
+    case D3DTOP_BLENDDIFFUSEALPHA: return Format("mix(%s, %s, fm_v_COLOR0.a)", a2, a1);
+    case D3DTOP_BLENDTEXTUREALPHA: return Format("mix(%s, %s, tex%u.a)", a2, a1, stage);
+    case D3DTOP_BLENDFACTORALPHA: return Format("mix(%s, %s, fm_ff.textureFactor.a)", a2, a1);
+    case D3DTOP_BLENDTEXTUREALPHAPM: return Format("%s + %s * (1.0 - tex%u.a)", a1, a2, stage);
+    case D3DTOP_BLENDCURRENTALPHA: return Format("mix(%s, %s, current.a)", a2, a1);
     case D3DTOP_PREMODULATE:
       // Modulated by the next stage's texture.
-      return stage + 1 < stageCount ? a(1) + " * tex" + std::to_string(stage + 1) + "." + sw : a(1);
-    case D3DTOP_MODULATEALPHA_ADDCOLOR: return a(1) + " + " + alphaOf(1) + " * " + a(2);
-    case D3DTOP_MODULATECOLOR_ADDALPHA: return a(1) + " * " + a(2) + " + " + alphaOf(1);
-    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return "(1.0 - " + alphaOf(1) + ") * " + a(2) + " + " + a(1);
-    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return "(1.0 - " + a(1) + ") * " + a(2) + " + " + alphaOf(1);
+      return stage + 1 < stageCount ? Format("%s * tex%u.%s", a1, stage + 1, sw) : arg1;
+    case D3DTOP_MODULATEALPHA_ADDCOLOR: return Format("%s + %s * %s", a1, l1, a2);
+    case D3DTOP_MODULATECOLOR_ADDALPHA: return Format("%s * %s + %s", a1, a2, l1);
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return Format("(1.0 - %s) * %s + %s", l1, a2, a1);
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return Format("(1.0 - %s) * %s + %s", a1, a2, l1);
     case D3DTOP_DOTPRODUCT3: {
-      const std::string d = "4.0 * dot(" + std::string(x) + "1.rgb - 0.5, " + x + "2.rgb - 0.5)";
-      return std::string(sw) == "rgb" ? "vec3(" + d + ")" : d;
+      const std::string d = Format("4.0 * dot(%s1.rgb - 0.5, %s2.rgb - 0.5)", x, x);
+      return std::strcmp(sw, "rgb") == 0 ? Format("vec3(%s)", d.c_str()) : d;
     }
-    case D3DTOP_MULTIPLYADD: return a(0) + " + " + a(1) + " * " + a(2);
-    case D3DTOP_LERP: return "mix(" + a(2) + ", " + a(1) + ", " + a(0) + ")";
-    default: return std::string("current.") + sw;  // DISABLE (alpha), bump mapping: the stage passes on
+    case D3DTOP_MULTIPLYADD: return Format("%s + %s * %s", a0, a1, a2);
+    case D3DTOP_LERP: return Format("mix(%s, %s, %s)", a2, a1, a0);
+    default: return Format("current.%s", sw);  // DISABLE (alpha), bump mapping: the stage passes on
   }
 }
 
@@ -72,14 +74,14 @@ std::string Coordinate(const FixedFunctionPixelKey &k, UINT i) {
   const FixedFunctionStageKey &st = k.stages[i];
   // A sprite's (0, 0) is its top-left corner; GL counts gl_PointCoord.y from the other edge of our
   // top-down targets.
-  const std::string c = k.pointSprite ? "vec4(gl_PointCoord.x, 1.0 - gl_PointCoord.y, 0.0, 1.0)"
-                                      : "fm_v_TEXCOORD" + std::to_string(i);
+  const std::string name = k.pointSprite ? std::string("vec4(gl_PointCoord.x, 1.0 - gl_PointCoord.y, 0.0, 1.0)")
+                                         : Format("fm_v_TEXCOORD%u", i);
+  const char *c = name.c_str();
   static const char *kComponent[] = {"x", "x", "y", "z", "w"};
   switch (st.texture) {
-    case kTextureCube: return c + ".xyz";
-    case kTextureVolume:
-      return st.projectBy ? c + ".xyz / " + c + "." + kComponent[st.projectBy] : c + ".xyz";
-    default: return st.projectBy ? c + ".xy / " + c + "." + kComponent[st.projectBy] : c + ".xy";
+    case kTextureCube: return Format("%s.xyz", c);
+    case kTextureVolume: return st.projectBy ? Format("%s.xyz / %s.%s", c, c, kComponent[st.projectBy]) : Format("%s.xyz", c);
+    default: return st.projectBy ? Format("%s.xy / %s.%s", c, c, kComponent[st.projectBy]) : Format("%s.xy", c);
   }
 }
 
@@ -99,8 +101,8 @@ void SampleTextures(std::string &s, const FixedFunctionPixelKey &k) {
              "  vec4 bm%u = fm_ff.bumpMatrix[%u];\n"
              "  vec2 offset%u = vec2(tex%u.r * bm%u.x + tex%u.g * bm%u.z, tex%u.r * bm%u.y + tex%u.g * bm%u.w);\n",
              i, i - 1, i, i - 1, i, i - 1, i, i - 1, i, i - 1, i);
-      coordinate = st.texture == kTextureVolume ? "(" + coordinate + " + vec3(offset" + std::to_string(i) + ", 0.0))"
-                                                : "(" + coordinate + " + offset" + std::to_string(i) + ")";
+      coordinate = Format(st.texture == kTextureVolume ? "(%s + vec3(offset%u, 0.0))" : "(%s + offset%u)",
+                          coordinate.c_str(), i);
     }
     Append(s, "  vec4 tex%u = texture(fm_s%u, %s);\n", i, i, coordinate.c_str());
     if (bumped && bump->colorOp == D3DTOP_BUMPENVMAPLUMINANCE)

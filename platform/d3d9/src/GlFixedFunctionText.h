@@ -12,5 +12,7 @@ unsigned StageOpArgs(uint8_t op);
 
 // Appends printf-formatted text.
 void Append(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// printf-formatted text (rather than chains of +, which GCC 12 warns about falsely in release builds).
+std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace fernmoor::d3d9

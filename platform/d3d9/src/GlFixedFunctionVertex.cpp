@@ -159,14 +159,13 @@ void TexCoords(std::string &s, const FixedFunctionVertexKey &k) {
                  i, i, i, i, i, i, i, i);
           Append(s, "  vec2 sphere%u = m%u > 0.0 ? vec2(0.5 + r%u.x / m%u, 0.5 - r%u.y / m%u) : vec2(0.5);\n", i, i, i,
                  i, i, i);
-          input = t.count ? "vec4(sphere" + std::to_string(i) + ", 1.0, 0.0)"
-                          : "vec4(sphere" + std::to_string(i) + ", 0.0, 1.0)";
+          input = Format(t.count ? "vec4(sphere%u, 1.0, 0.0)" : "vec4(sphere%u, 0.0, 1.0)", i);
           break;
       }
     } else if (t.inputSize == 0) {
       input = "vec4(0.0, 0.0, 0.0, 1.0)";
     } else {
-      const std::string name = "fm_a_TEXCOORD" + std::to_string(t.index);
+      const std::string name = Format("fm_a_TEXCOORD%u", t.index);
       if (t.count) {
         Append(input, WidenedForMatrix(t.inputSize), name.c_str());
       } else {
