@@ -108,6 +108,8 @@ GeomObject::GeomObject(const GeomObject &source, const std::string &name, bool c
 
 GeomObject::~GeomObject() {
   if (g_currentRenderObject == this) g_currentRenderObject = nullptr;
+  // The culling structures must not keep a pointer to an object that is gone.
+  if (m_OccluderManager && m_IsOccluder) m_OccluderManager->RemoveOccluder(this);
   if (m_Octree) m_Octree->RemoveObject(this);
 }
 

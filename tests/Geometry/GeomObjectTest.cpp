@@ -11,6 +11,7 @@
 #include "../Graphics/DeviceFixture.h"
 #include "Engine/Graphics/Font.h"
 #include "Engine/Graphics/GeomObjectPart.h"
+#include "Engine/Graphics/OccluderSet.h"
 #include "Engine/Graphics/RenderQueue.h"
 #include "Engine/Scene/Camera.h"
 #include "GeometryTestSupport.h"
@@ -267,6 +268,27 @@ TEST_F(GeomObjectFixture, CloneCopiesTheSubtreeWithSuffixedMaterials) {
   EXPECT_EQ(shallow->m_Meshes[0]->m_VertexBuffer, tree->m_Meshes[0]->m_VertexBuffer);
   EXPECT_NE(shallow->m_Meshes[0].Get(), tree->m_Meshes[0].Get());
   EXPECT_TRUE(shallow->m_Children.empty());
+}
+
+TEST_F(GeomObjectFixture, OccludersLeaveTheirSetWhenUnfrozenOrDestroyed) {
+  OccluderSet set;
+  auto wall = Make("WallOccluder", {BoxRecord({0, 0, 0}, {4, 4, 0})});
+  auto door = Make("DoorOccluder", {BoxRecord({0, 0, 0}, {1, 2, 0})});
+  for (GeomObject *o : {wall.get(), door.get()}) {
+    const Mesh &mesh = *o->m_Meshes[0];
+    set.AddOccluder(o, mesh.m_VertexData->data(), mesh.m_VertexCount, mesh.m_Stride);
+    o->m_OccluderManager = &set;
+    o->m_IsOccluder = true;
+    o->m_Static = true;
+  }
+  ASSERT_EQ(set.GetOccluders().size(), 2u);
+  wall->Unfreeze();
+  EXPECT_FALSE(wall->m_IsOccluder);
+  EXPECT_FALSE(wall->m_Static);
+  ASSERT_EQ(set.GetOccluders().size(), 1u);
+  EXPECT_EQ(set.GetOccluders()[0].object, door.get());
+  door.reset();
+  EXPECT_TRUE(set.GetOccluders().empty());
 }
 
 TEST_F(GeomObjectFixture, EveryObjectIsListedAsInformationWhileItLives) {
