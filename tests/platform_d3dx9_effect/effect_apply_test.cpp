@@ -249,5 +249,79 @@ TEST_F(EffectTest, CallsOutOfOrderAreRefused) {
   owner->Release();
 }
 
+// Older effects name their shaders as parameters and bind samplers and textures by stage.
+TEST_F(EffectTest, ShaderParametersAndStageBindings) {
+  const std::string text = R"(
+float4x4 Wvp;
+texture Tex;
+sampler Samp = sampler_state { Texture = <Tex>; MipFilter = LINEAR; };
+float4 VS(float4 p : POSITION) : POSITION { return mul(p, Wvp); }
+VertexShader SharedVS = compile vs_2_0 VS();
+PixelShader AsmPS = asm {
+  ps_2_0
+  dcl t0.xy
+  dcl_2d s0
+  texld r0, t0, s0
+  mov oC0, r0
+};
+technique T {
+  pass P {
+    VertexShader = <SharedVS>;
+    PixelShader = (AsmPS);
+    Sampler[0] = <Samp>;
+    Texture[1] = <Tex>;
+  }
+}
+)";
+  ID3DXEffect *effect = Make(text);
+  ASSERT_NE(effect, nullptr);
+  IDirect3DTexture9 *texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  ASSERT_EQ(effect->SetTexture("Tex", texture), D3D_OK);
+  EXPECT_TRUE(effect->IsParameterUsed("Tex", "T"));
+  EXPECT_TRUE(effect->IsParameterUsed("Wvp", "T"));
+  UINT passes = 0;
+  ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  DWORD mip = 0;
+  device->GetSamplerState(0, D3DSAMP_MIPFILTER, &mip);
+  EXPECT_EQ(mip, static_cast<DWORD>(D3DTEXF_LINEAR));
+  for (DWORD stage : {0u, 1u}) {
+    IDirect3DBaseTexture9 *bound = nullptr;
+    ASSERT_EQ(device->GetTexture(stage, &bound), D3D_OK);
+    EXPECT_EQ(bound, texture) << "stage " << stage;
+    if (bound) bound->Release();
+  }
+  IDirect3DPixelShader9 *ps = nullptr;
+  ASSERT_EQ(device->GetPixelShader(&ps), D3D_OK);
+  ASSERT_NE(ps, nullptr);
+  ps->Release();
+  ASSERT_EQ(effect->EndPass(), D3D_OK);
+  ASSERT_EQ(effect->End(), D3D_OK);
+  device->GetSamplerState(0, D3DSAMP_MIPFILTER, &mip);
+  EXPECT_EQ(mip, static_cast<DWORD>(D3DTEXF_NONE));
+  for (DWORD stage : {0u, 1u}) {
+    IDirect3DBaseTexture9 *bound = nullptr;
+    ASSERT_EQ(device->GetTexture(stage, &bound), D3D_OK);
+    EXPECT_EQ(bound, nullptr) << "stage " << stage;
+  }
+  ASSERT_EQ(effect->SetTexture("Tex", nullptr), D3D_OK);
+  EXPECT_EQ(texture->Release(), 0u);
+}
+
+TEST_F(EffectTest, ShaderParameterWithoutProgramSetsNoShader) {
+  ID3DXEffect *effect = Make("VertexShader Unset;\ntechnique T { pass P { VertexShader = <Unset>; } }\n");
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->ValidateTechnique("T"), D3D_OK);
+  UINT passes = 0;
+  ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  IDirect3DVertexShader9 *vs = reinterpret_cast<IDirect3DVertexShader9 *>(1);
+  ASSERT_EQ(device->GetVertexShader(&vs), D3D_OK);
+  EXPECT_EQ(vs, nullptr);
+  ASSERT_EQ(effect->EndPass(), D3D_OK);
+  ASSERT_EQ(effect->End(), D3D_OK);
+}
+
 }  // namespace
 }  // namespace fernmoor::effect::testing

@@ -190,6 +190,8 @@ TEST_F(EffectTest, BadTextGivesItsErrorWithLine) {
       {"missing include", "#include \"absent.fxh\"\n", "memory(1,1): error X1507: failed to open source file: 'absent.fxh'",
        true},
       {"preprocessor", "#if\n#endif\n", "memory(1,1): error X1000", false},
+      {"unclosed shader reference", "VertexShader vs;\ntechnique T { pass P { VertexShader = <vs; } }\n",
+       "memory(2,42): error X3000: syntax error: expected '>'", false},
       {"bad asm", "technique T {\n  pass P {\n    PixelShader = asm {\n      ps_2_0\n      bogus r0\n    };\n  }\n}\n",
        "memory(5,", false},
   };

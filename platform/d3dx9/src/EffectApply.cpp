@@ -98,23 +98,25 @@ void CEffect::ApplyState(const StateAssignment &assignment) {
   } else {
     floats = value.numbers;
   }
-  // One DWORD as the state's kind wants it.
+  // One DWORD as the state's kind wants it. Texture, sampler and shader parameters hold no numbers.
+  const bool numeric = parameter && !parameter->def.values.empty();
+  const DWORD stored = numeric ? parameter->def.values[0] : 0;
+  const float first = floats.empty() ? 0.0f : floats[0];
   DWORD dword = 0;
   switch (state.kind) {
     case ValueKind::Float:
-      dword = FloatBits(floats.empty() ? 0.0f : floats[0]);
+      dword = FloatBits(first);
       break;
     case ValueKind::Color:
-      if (parameter ? parameter->def.type != D3DXPT_FLOAT : value.isInteger) dword = parameter ? parameter->def.values[0] : value.dword;
+      if (parameter ? parameter->def.type != D3DXPT_FLOAT : value.isInteger) dword = parameter ? stored : value.dword;
       else dword = ColorOf(floats);
       break;
     case ValueKind::Bool:
-      dword = (parameter ? (!floats.empty() && floats[0] != 0.0f) : (value.isInteger ? value.dword != 0 : (!floats.empty() && floats[0] != 0.0f))) ? 1 : 0;
+      dword = (!parameter && value.isInteger ? value.dword != 0 : first != 0.0f) ? 1 : 0;
       break;
     default:
-      if (parameter) dword = parameter->def.type == D3DXPT_FLOAT ? DwordOf(floats.empty() ? 0.0f : floats[0])
-                                                                 : parameter->def.values[0];
-      else dword = value.isInteger ? value.dword : DwordOf(floats.empty() ? 0.0f : floats[0]);
+      if (parameter) dword = parameter->def.type == D3DXPT_FLOAT ? DwordOf(first) : stored;
+      else dword = value.isInteger ? value.dword : DwordOf(first);
       break;
   }
   const DWORD index = assignment.index;

@@ -340,9 +340,14 @@ bool CEffectParser::ShaderValue(bool pixel, StateValue *value) {
       Error(name, kErrEffectState, "'" + name.text + "' is not a " + (pixel ? "pixel" : "vertex") + " shader");
       return false;
     }
+    if (angle && !IsPunct(IsPunct("<") ? ">" : ")", 2)) {
+      Error(Peek(2), kErrEffectSyntax, std::string("syntax error: expected '") + (IsPunct("<") ? ">" : ")") + "'");
+      return false;
+    }
     m_pos += angle ? 3 : 1;
-    value->kind = StateValue::kShader;
+    // A shader parameter declared without a program sets no shader.
     value->shader = m_out->parameters[static_cast<size_t>(parameter)].shader;
+    value->kind = value->shader >= 0 ? StateValue::kShader : StateValue::kNull;
     return true;
   }
   ShaderRequest request;
