@@ -266,3 +266,26 @@ TEST_F(FormatTest, ADxtTextureIsSampledFromItsBlocks) {
 
 }  // namespace
 }  // namespace fernmoor::d3d9::testing
+
+namespace fernmoor::d3d9::testing {
+namespace {
+
+// Indices past the vertices a draw names are the program's fault: what that triangle shows is
+// undefined, but the draw must not crash or read other memory (the missing vertex reads zeros, at
+// the top-left corner), and drawing goes on.
+TEST_F(DrawPathTest, IndicesPastTheVerticesNeitherCrashNorStopLaterDraws) {
+  DrawScreen(ScreenQuad(0, 0, 32, 64, kRed));
+  const std::vector<ScreenVertex> right = ScreenQuad(32, 0, 64, 64, kBlue);
+  const uint16_t indices[6] = {0, 1, 2, 2, 1, 60000};
+  device->SetFVF(kScreenFvf);
+  ASSERT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, right.data(),
+                                           sizeof(ScreenVertex)),
+            D3D_OK);
+  DrawScreen(ScreenQuad(0, 56, 8, 64, kGreen));
+  const Picture pic = ReadBack();
+  EXPECT_TRUE(Near(pic.at(20, 60), kRed)) << "outside the bad triangle";
+  EXPECT_TRUE(Near(pic.at(4, 60), kGreen)) << "a later draw";
+}
+
+}  // namespace
+}  // namespace fernmoor::d3d9::testing

@@ -850,7 +850,15 @@ std::unique_ptr<IRenderBackend> MakeGlBackend() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_Window *window = SDL_CreateWindow("Fernmoor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  // Robust buffer access: an index past the vertices the program gave reads zeros, not other memory.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG);
   SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+  if (window && !context) {
+    std::fprintf(stderr, "fernmoor_d3d9: no robust OpenGL context (%s); taking a plain one\n", SDL_GetError());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    context = SDL_GL_CreateContext(window);
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
   if (!context) {
     std::fprintf(stderr, "fernmoor_d3d9: no OpenGL context: %s\n", SDL_GetError());
     if (window) SDL_DestroyWindow(window);
