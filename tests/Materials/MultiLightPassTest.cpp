@@ -168,3 +168,27 @@ TEST_F(MultiLight, AmbientMetaEffectCompilesPerMaterialWithoutTouchingTheSharedO
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MultiLight, ACopyDrawsOnAfterItsSourceIsGone) {
+  lights.EnableSlots({0, 4});
+  auto source = Lit("Fern", {MaterialEffect::RowDiffuse, MaterialEffect::RowLight});
+  source->effect.lightMap.m_TexCoordChannel = 1;
+  ASSERT_EQ(source->GetPassCount(), 5);
+  for (int pass = 0; pass < 5; ++pass) ASSERT_EQ(source->Apply(device, pass), S_OK);
+  auto copy = std::make_unique<Material>(*source, "Fern copy");
+  source.reset();
+  ASSERT_EQ(copy->GetPassCount(), 5);
+  for (int pass = 0; pass < 5; ++pass) EXPECT_EQ(copy->Apply(device, pass), S_OK) << pass;
+  EXPECT_FLOAT_EQ(Float4(*copy, "LightPosition").x, 4);
+
+  // A new description of its ambient effect makes the copy choose again.
+  auto updated = std::make_shared<Effect>();
+  updated->name = "TestAmbient_DL";
+  copy->OnEffectUpdate(updated);
+  EXPECT_TRUE(copy->dirty);
+  EXPECT_EQ(copy->GetPassCount(), 5);
+}
+
+}  // namespace
