@@ -1,6 +1,7 @@
 // The generated programs drawn: one vertex as a point into a float target, so that each check reads
 // back exactly what Direct3D's fixed-function formulas give for known inputs.
 #include <cmath>
+#include <cstring>
 
 #include "ff_support.h"
 #include "gl_harness.h"
@@ -121,6 +122,8 @@ TEST_F(DrawTest, DiffuseLightOfKnownNormals) {
       {"spot, inside the inner cone", D3DLIGHT_SPOT, {0, 0, -1}, {0, 0, 1}, 10, 1, 0, 0, Pos(0, 0, 1), {0, 0, -1, 0}, 1},
       {"spot, between the cones", D3DLIGHT_SPOT, {0, 0, -1}, {0, 0, 1}, 10, 1, 0, 0, Pos(spotX, 0, 1),
        {-std::sin(a), 0, -std::cos(a), 0}, spotShare},
+      {"spot, between the cones, falloff 2", D3DLIGHT_SPOT, {0, 0, -1}, {0, 0, 1}, 10, 1, 0, 0, Pos(spotX, 0, 1),
+       {-std::sin(a), 0, -std::cos(a), 0}, spotShare * spotShare},
       {"spot, outside the outer cone", D3DLIGHT_SPOT, {0, 0, -1}, {0, 0, 1}, 10, 1, 0, 0, Pos(2, 0, 1), {0, 0, -1, 0}, 0},
   };
   Material({0.5f, 1, 0.25f, 0.75f});
@@ -132,7 +135,7 @@ TEST_F(DrawTest, DiffuseLightOfKnownNormals) {
     l.Direction = c.direction;
     l.Range = c.range;
     l.Attenuation0 = c.att0, l.Attenuation1 = c.att1, l.Attenuation2 = c.att2;
-    l.Theta = 0.4f, l.Phi = 1, l.Falloff = 1;
+    l.Theta = 0.4f, l.Phi = 1, l.Falloff = std::strstr(c.name, "falloff 2") ? 2.0f : 1.0f;
     ASSERT_EQ(device->SetLight(0, &l), D3D_OK);
     ASSERT_EQ(device->LightEnable(0, TRUE), D3D_OK);
     const Float4 got = Probe(PositionNormal(), {{"fm_a_POSITION0", c.vertex}, {"fm_a_NORMAL0", c.normal}}, "fm_v_COLOR0");
@@ -382,6 +385,7 @@ TEST_F(StageTest, EveryOperationOnKnownColours) {
       {D3DTOP_ADDSMOOTH, {0.55f, 0.65f, 0.3f}, 0.8125f},
       {D3DTOP_BLENDDIFFUSEALPHA, {0.3625f, 0.35f, 0.18125f}, 0.625f},
       {D3DTOP_BLENDTEXTUREALPHA, {0.30625f, 0.425f, 0.153125f}, 0.4375f},
+      {D3DTOP_BLENDFACTORALPHA, {0.325294f, 0.399608f, 0.162647f}, 0.50098f},  // factor alpha 128/255
       {D3DTOP_BLENDTEXTUREALPHAPM, {0.55625f, 0.6125f, 0.278125f}, 0.90625f},
       {D3DTOP_BLENDCURRENTALPHA, {0.325f, 0.4f, 0.1625f}, 0.5f},
       {D3DTOP_MODULATEALPHA_ADDCOLOR, {0.5875f, 0.675f, 0.29375f}, -1},
@@ -392,10 +396,11 @@ TEST_F(StageTest, EveryOperationOnKnownColours) {
       {D3DTOP_MULTIPLYADD, {0.6f, 0.4f, 0.775f}, 0.5625f},
       {D3DTOP_LERP, {0.325f, 0.45f, 0.18125f}, 0.4375f},
   };
+  Rs(D3DRS_TEXTUREFACTOR, 0x80000000);
   for (const Case &c : cases) {
     StageOne(c.op, D3DTA_DIFFUSE, D3DTA_SPECULAR, D3DTA_TEXTURE, c.alpha >= 0 && c.op != D3DTOP_DOTPRODUCT3);
     const float alpha = c.alpha >= 0 ? c.alpha : kD[3];
-    EXPECT_TRUE(Near(Run(), {c.rgb[0], c.rgb[1], c.rgb[2], alpha})) << "op " << c.op;
+    EXPECT_TRUE(Near(Run(), {c.rgb[0], c.rgb[1], c.rgb[2], alpha}, 1e-5f)) << "op " << c.op;
   }
   // The bump operations pass the current colour on.
   StageOne(D3DTOP_BUMPENVMAP, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_CURRENT, false);
@@ -485,6 +490,33 @@ TEST_F(StageTest, BumpMappingMovesTheNextStagesCoordinates) {
     textures[0] = {c.duDv}, textures[1] = {a, b};
     const Vertex v = {{"fm_a_POSITION0", Pos(0, 0, 0.5f)}, {"fm_a_TEXCOORD0", {0.25f, 0.5f, 0, 1}}};
     EXPECT_TRUE(Near(Colour(Coloured(), v, textures), c.want)) << c.name;
+  }
+}
+
+TEST_F(StageTest, ProjectedCoordinatesAreDividedByTheirLastComponent) {
+  // A 2x1 texture: a left of u = 0.5, b right of it. (0.3, 0.5, 0.5) lands on b only when divided.
+  const Float4 a = {1, 0, 0, 1}, b = {0, 1, 0, 1};
+  const auto layout = Layout({{D3DDECLUSAGE_POSITION, 0, D3DDECLTYPE_FLOAT3}, {D3DDECLUSAGE_TEXCOORD, 0, D3DDECLTYPE_FLOAT3}});
+  const auto screen = Layout({{D3DDECLUSAGE_POSITIONT, 0, D3DDECLTYPE_FLOAT4}, {D3DDECLUSAGE_TEXCOORD, 0, D3DDECLTYPE_FLOAT3}});
+  StageTextures textures{};
+  textures[0] = {a, b};
+  struct Case {
+    const char *name;
+    DWORD flags;
+    bool screenVertex;
+    Float4 want;
+  };
+  const Case cases[] = {
+      {"not projected", D3DTTFF_DISABLE, false, a},
+      {"count 3, projected", D3DTTFF_COUNT3 | D3DTTFF_PROJECTED, false, b},
+      {"count 3 alone", D3DTTFF_COUNT3, false, a},
+      {"screen vertex, projected by its set's size", D3DTTFF_PROJECTED, true, b},
+  };
+  for (const Case &c : cases) {
+    Tss(0, D3DTSS_TEXTURETRANSFORMFLAGS, c.flags);
+    const Vertex v = {{c.screenVertex ? "fm_a_POSITIONT0" : "fm_a_POSITION0", c.screenVertex ? Float4{32, 16, 0.5f, 1} : Pos(0, 0, 0.5f)},
+                      {"fm_a_TEXCOORD0", {0.3f, 0.5f, 0.5f, 1}}};
+    EXPECT_TRUE(Near(Colour(c.screenVertex ? screen : layout, v, textures), c.want)) << c.name;
   }
 }
 
