@@ -139,5 +139,50 @@ TEST_F(VisualTest, EverySwapChainPresentsItsOwnBackBuffer) {
   second->Release();
 }
 
+
+TEST_F(VisualTest, ACopySwapChainKeepsItsBackBufferAndShowsEachPresent) {
+  D3DPRESENT_PARAMETERS p{};
+  p.BackBufferWidth = 16;
+  p.BackBufferHeight = 16;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.BackBufferCount = 1;
+  p.SwapEffect = D3DSWAPEFFECT_COPY;
+  p.Windowed = TRUE;
+  IDirect3DSwapChain9 *chain = nullptr;
+  ASSERT_EQ(device->CreateAdditionalSwapChain(&p, &chain), D3D_OK);
+  IDirect3DSurface9 *chainBack = nullptr;
+  ASSERT_EQ(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &chainBack), D3D_OK);
+  D3DDISPLAYMODE mode{};
+  ASSERT_EQ(device->GetDisplayMode(0, &mode), D3D_OK);
+  auto front = [&](UINT x, UINT y) {
+    IDirect3DSurface9 *s = nullptr;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &s, nullptr),
+              D3D_OK);
+    EXPECT_EQ(chain->GetFrontBufferData(s), D3D_OK);
+    D3DLOCKED_RECT lr{};
+    s->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+    const D3DCOLOR c = reinterpret_cast<const DWORD *>(static_cast<const BYTE *>(lr.pBits) + y * lr.Pitch)[x];
+    s->UnlockRect();
+    s->Release();
+    return c;
+  };
+
+  ASSERT_EQ(device->SetRenderTarget(0, chainBack), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1, 0), D3D_OK);
+  ASSERT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+  EXPECT_TRUE(Near(Read(chainBack).at(8, 8) | 0xFF000000u, 0xFFFF0000)) << "a copy leaves the back buffer as it was";
+  EXPECT_TRUE(Near(front(8, 8), 0xFFFF0000));
+  // Drawing on what is kept: the next present shows both.
+  const D3DRECT corner = {0, 0, 4, 4};
+  ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFF00FF00, 1, 0), D3D_OK);
+  ASSERT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+  EXPECT_TRUE(Near(front(1, 1), 0xFF00FF00));
+  EXPECT_TRUE(Near(front(8, 8), 0xFFFF0000));
+  EXPECT_TRUE(Near(front(15, 15), 0xFFFF0000));
+  ASSERT_EQ(device->SetRenderTarget(0, back), D3D_OK);
+  chainBack->Release();
+  chain->Release();
+}
+
 }  // namespace
 }  // namespace fernmoor::d3d9::testing

@@ -2,6 +2,7 @@
 // depth 1, stencil 0; lighting and culling off) and names the pixels it must show.
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "d3dx9shader.h"
@@ -21,6 +22,9 @@ struct Case {
   Draw draw;
   std::vector<Probe> probes;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
 class VisualCase : public VisualTest, public ::testing::WithParamInterface<Case> {
  public:
@@ -163,7 +167,11 @@ struct CubeVertex {
 
 // Shaders assembled from text: a vertex program passing clip-space positions and a colour from
 // c4, a pixel program multiplying it by its own c0.
-void AssembledShaders(VisualCase &c, const char *vertex, const char *pixel) {
+void AssembledShaders(VisualCase &c, const char *vertex, const char *pixel,
+                      std::vector<WorldVertex> quad = {{-1, 1, 0.5f, 0, 0, -1, kWhite, 0, 0},
+                                                       {0, 1, 0.5f, 0, 0, -1, kWhite, 1, 0},
+                                                       {-1, -1, 0.5f, 0, 0, -1, kWhite, 0, 1},
+                                                       {0, -1, 0.5f, 0, 0, -1, kWhite, 1, 1}}) {
   auto assemble = [](const char *text) {
     ID3DXBuffer *code = nullptr, *errors = nullptr;
     const HRESULT hr = D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr, 0, &code, &errors);
@@ -186,11 +194,7 @@ void AssembledShaders(VisualCase &c, const char *vertex, const char *pixel) {
   c.Device()->SetPixelShaderConstantF(0, scale, 1);
   c.Device()->SetVertexShader(vs);
   c.Device()->SetPixelShader(ps);
-  // The left half of clip space.
-  c.DrawWorld({{-1, 1, 0.5f, 0, 0, -1, kWhite, 0, 0},
-               {0, 1, 0.5f, 0, 0, -1, kWhite, 1, 0},
-               {-1, -1, 0.5f, 0, 0, -1, kWhite, 0, 1},
-               {0, -1, 0.5f, 0, 0, -1, kWhite, 1, 1}});
+  c.DrawWorld(quad);  // by default the left half of clip space
   c.Device()->SetVertexShader(nullptr);
   c.Device()->SetPixelShader(nullptr);
   vs->Release();
@@ -239,6 +243,69 @@ void SetStage(VisualCase &c, DWORD stage, DWORD op, DWORD arg1, DWORD arg2) {
   c.Device()->SetTextureStageState(stage, D3DTSS_COLORARG1, arg1);
   c.Device()->SetTextureStageState(stage, D3DTSS_COLORARG2, arg2);
 }
+
+
+// The stencil of the left half after `set` and one draw there over a buffer cleared to `initial`,
+// shown by drawing green wherever the stencil equals `expected`.
+Draw StencilOp(DWORD initial, std::function<void(VisualCase &)> set, DWORD expected) {
+  return [=](VisualCase &c) {
+    c.SelectDiffuse();
+    ASSERT_EQ(c.Device()->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1, initial), D3D_OK);
+    c.State(D3DRS_STENCILENABLE, TRUE);
+    c.State(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    c.State(D3DRS_COLORWRITEENABLE, 0);
+    set(c);
+    c.DrawScreen(ScreenQuad(0, 0, 32, 64, kRed));
+    c.State(D3DRS_COLORWRITEENABLE, 0xF);
+    c.State(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    c.State(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    c.State(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    c.State(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+    c.State(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+    c.State(D3DRS_STENCILMASK, 0xFF);
+    c.State(D3DRS_STENCILWRITEMASK, 0xFF);
+    c.State(D3DRS_STENCILREF, expected);
+    c.DrawScreen(ScreenQuad(0, 0, 64, 64, kGreen));
+  };
+}
+Draw StencilPass(DWORD initial, DWORD op, DWORD expected) {
+  return StencilOp(initial, [=](VisualCase &c) { c.State(D3DRS_STENCILPASS, op); }, expected);
+}
+
+// A 1x1 texture of `format` holding the bytes of `texel` (little-endian), shown over the target.
+Draw FormatTexel(D3DFORMAT format, DWORD texel, UINT bytes) {
+  return [=](VisualCase &c) {
+    IDirect3DTexture9 *t = nullptr;
+    ASSERT_EQ(c.Device()->CreateTexture(1, 1, 1, 0, format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    std::memcpy(lr.pBits, &texel, bytes);
+    t->UnlockRect(0);
+    c.TexturedQuad(t, 0, 0, 1, 1);
+    c.Device()->SetTexture(0, nullptr);
+    t->Release();
+  };
+}
+
+// A render target of the back buffer's size; `draw` runs with it bound as target `index`, and its
+// right half is then copied over the back buffer's.
+void ThroughTarget(VisualCase &c, DWORD index, const std::function<void(IDirect3DSurface9 *)> &draw) {
+  IDirect3DSurface9 *target = nullptr;
+  ASSERT_EQ(c.Device()->CreateRenderTarget(64, 64, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &target, nullptr),
+            D3D_OK);
+  ASSERT_EQ(c.Device()->SetRenderTarget(index, target), D3D_OK);
+  draw(target);
+  if (index == 0) c.Device()->SetRenderTarget(0, c.back);
+  else c.Device()->SetRenderTarget(index, nullptr);
+  const RECT right = {32, 0, 64, 64};
+  EXPECT_EQ(c.Device()->StretchRect(target, &right, c.back, &right, D3DTEXF_NONE), D3D_OK);
+  target->Release();
+}
+
+struct ColourVertex {
+  float x, y, z;
+  DWORD colour;
+};
 
 const Case kCases[] = {
     // Blending over the grey background (0x40 in every channel, alpha 0xFF).
@@ -639,6 +706,335 @@ const Case kCases[] = {
        t->Release();
      },
      {{24, 24, kRed}, {40, 24, kGreen}, {24, 40, kBlue}, {40, 40, kWhite}}},
+
+    // Stencil operations, wrapping and saturating, and the masks.
+    {"StencilIncrSatStopsAtTheTop", StencilPass(255, D3DSTENCILOP_INCRSAT, 255), {{8, 8, kGreen}}},
+    {"StencilIncrWrapsToZero", StencilPass(255, D3DSTENCILOP_INCR, 0), {{8, 8, kGreen}, {48, 8, kBack}}},
+    {"StencilDecrSatStopsAtZero", StencilPass(0, D3DSTENCILOP_DECRSAT, 0), {{8, 8, kGreen}}},
+    {"StencilDecrWrapsToTheTop", StencilPass(0, D3DSTENCILOP_DECR, 255), {{8, 8, kGreen}, {48, 8, kBack}}},
+    {"StencilInvertFlipsTheBits", StencilPass(0x0F, D3DSTENCILOP_INVERT, 0xF0), {{8, 8, kGreen}, {48, 8, kBack}}},
+    {"StencilZeroClears", StencilPass(5, D3DSTENCILOP_ZERO, 0), {{8, 8, kGreen}, {48, 8, kBack}}},
+    {"StencilFailOpRunsWhenTheTestFails",
+     StencilOp(0,
+               [](VisualCase &c) {
+                 c.State(D3DRS_STENCILFUNC, D3DCMP_NEVER);
+                 c.State(D3DRS_STENCILFAIL, D3DSTENCILOP_REPLACE);
+                 c.State(D3DRS_STENCILPASS, D3DSTENCILOP_ZERO);
+                 c.State(D3DRS_STENCILREF, 7);
+               },
+               7),
+     {{8, 8, kGreen}, {48, 8, kBack}}},
+    {"StencilZFailOpRunsWhenDepthFails",
+     StencilOp(3,
+               [](VisualCase &c) {
+                 c.State(D3DRS_ZFUNC, D3DCMP_NEVER);
+                 c.State(D3DRS_STENCILZFAIL, D3DSTENCILOP_INCR);
+                 c.State(D3DRS_STENCILPASS, D3DSTENCILOP_ZERO);
+               },
+               4),
+     {{8, 8, kGreen}, {48, 8, kBack}}},
+    {"StencilWriteMaskKeepsTheMaskedBits",
+     StencilOp(0x30,
+               [](VisualCase &c) {
+                 c.State(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+                 c.State(D3DRS_STENCILREF, 0xFF);
+                 c.State(D3DRS_STENCILWRITEMASK, 0x0F);
+               },
+               0x3F),
+     {{8, 8, kGreen}, {48, 8, kBack}}},
+    {"StencilMaskComparesOnlyTheMaskedBits",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       ASSERT_EQ(c.Device()->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1, 0x03), D3D_OK);
+       c.State(D3DRS_STENCILENABLE, TRUE);
+       c.State(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+       c.State(D3DRS_STENCILREF, 0x13);
+       c.State(D3DRS_STENCILMASK, 0x0F);
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, kGreen));
+       c.State(D3DRS_STENCILMASK, 0xFF);
+       c.DrawScreen(ScreenQuad(32, 0, 64, 64, kRed));
+     },
+     {{8, 8, kGreen}, {48, 8, kBack}}},
+
+    // Depth runs from 0 at the near plane (z / w of clip space): a world quad behind it is clipped,
+    // one at clip z 0.5 leaves 0.5 in the buffer.
+    {"WorldDepthRunsFromZeroAtTheNearPlane",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.DrawWorld(WorldQuad(-1, 1, {0, 0, -1}, kRed, -0.25f));
+       c.DrawWorld(WorldQuad(-1, 1, {0, 0, -1}, kGreen, 0.5f));
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, kRed, 0.6f));
+       c.DrawScreen(ScreenQuad(32, 0, 64, 64, kBlue, 0.4f));
+     },
+     {{8, 8, kGreen}, {48, 8, kBlue}}},
+    {"DepthOffIgnoresTheBuffer",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.DrawScreen(ScreenQuad(0, 0, 64, 64, kGreen, 0.3f));
+       c.State(D3DRS_ZENABLE, D3DZB_FALSE);
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, kRed, 0.6f));
+       c.State(D3DRS_ZENABLE, D3DZB_TRUE);
+       c.DrawScreen(ScreenQuad(32, 0, 64, 64, kBlue, 0.6f));
+     },
+     {{8, 8, kRed}, {48, 8, kGreen}}},
+    {"ADepthSurfaceOfItsOwnServesItsTarget",
+     [](VisualCase &c) {
+       IDirect3DSurface9 *depth = nullptr, *autoDepth = nullptr;
+       ASSERT_EQ(c.Device()->CreateDepthStencilSurface(64, 64, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr),
+                 D3D_OK);
+       c.Device()->GetDepthStencilSurface(&autoDepth);
+       ThroughTarget(c, 0, [&](IDirect3DSurface9 *) {
+         c.Device()->SetDepthStencilSurface(depth);
+         c.Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlue, 0.5f, 0);
+         c.SelectDiffuse();
+         c.DrawScreen(ScreenQuad(32, 0, 48, 64, kGreen, 0.3f));
+         c.DrawScreen(ScreenQuad(48, 0, 64, 64, kRed, 0.7f));
+         c.Device()->SetDepthStencilSurface(autoDepth);
+       });
+       depth->Release();
+       autoDepth->Release();
+     },
+     {{8, 8, kBack}, {40, 8, kGreen}, {56, 8, kBlue}}},
+    {"StretchRectCopiesDepthBetweenDepthSurfaces",
+     [](VisualCase &c) {
+       IDirect3DSurface9 *depth = nullptr, *autoDepth = nullptr;
+       ASSERT_EQ(c.Device()->CreateDepthStencilSurface(64, 64, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr),
+                 D3D_OK);
+       c.Device()->GetDepthStencilSurface(&autoDepth);
+       c.Device()->SetDepthStencilSurface(depth);
+       c.Device()->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.2f, 0);
+       c.Device()->SetDepthStencilSurface(autoDepth);
+       ASSERT_EQ(c.Device()->EndScene(), D3D_OK);  // depth copies happen outside a scene
+       EXPECT_EQ(c.Device()->StretchRect(depth, nullptr, autoDepth, nullptr, D3DTEXF_NONE), D3D_OK);
+       ASSERT_EQ(c.Device()->BeginScene(), D3D_OK);
+       c.SelectDiffuse();
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, kRed, 0.5f));
+       c.DrawScreen(ScreenQuad(32, 0, 64, 64, kGreen, 0.1f));
+       depth->Release();
+       autoDepth->Release();
+     },
+     {{8, 8, kBack}, {48, 8, kGreen}}},
+
+    // Culling judges world geometry by its winding on the target (counter-clockwise culled by default).
+    {"CullingJudgesWorldGeometryAsSeen",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       c.State(D3DRS_CULLMODE, D3DCULL_CCW);
+       c.DrawWorld(WorldQuad(-1, 0, {0, 0, -1}, kGreen));
+       std::vector<WorldVertex> mirrored = WorldQuad(0, 1, {0, 0, -1}, kRed);
+       std::swap(mirrored[1], mirrored[2]);
+       c.DrawWorld(mirrored);
+     },
+     {{16, 32, kGreen}, {48, 32, kBack}}},
+    {"RenderToTextureKeepsTheWinding",
+     [](VisualCase &c) {
+       IDirect3DTexture9 *t = nullptr;
+       ASSERT_EQ(c.Device()->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t, nullptr),
+                 D3D_OK);
+       IDirect3DSurface9 *level = nullptr;
+       t->GetSurfaceLevel(0, &level);
+       c.Device()->SetRenderTarget(0, level);
+       c.Device()->SetDepthStencilSurface(nullptr);
+       c.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1, 0);
+       c.SelectDiffuse();
+       c.State(D3DRS_CULLMODE, D3DCULL_CCW);
+       c.DrawScreen(ScreenQuad(0, 0, 16, 32, kGreen));
+       c.DrawScreen(ScreenQuadCcw(16, 0, 32, 32, kRed));
+       c.State(D3DRS_CULLMODE, D3DCULL_NONE);
+       c.Device()->SetRenderTarget(0, c.back);
+       c.TexturedQuad(t, 0, 0, 1, 1);
+       c.Device()->SetTexture(0, nullptr);
+       level->Release();
+       t->Release();
+     },
+     {{8, 8, kGreen}, {40, 8, kBlue}}},
+
+    // Clip planes: two at once keep where both hold; with a vertex shader they are in clip space
+    // (the view transform does not apply).
+    {"TwoClipPlanesKeepWhereBothHold",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       const float right[4] = {1, 0, 0, 0}, top[4] = {0, 1, 0, 0};
+       c.Device()->SetClipPlane(0, right);
+       c.Device()->SetClipPlane(3, top);
+       c.State(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0 | D3DCLIPPLANE3);
+       c.DrawWorld(WorldQuad(-1, 1, {0, 0, -1}, kGreen));
+     },
+     {{48, 16, kGreen}, {16, 16, kBack}, {48, 48, kBack}, {16, 48, kBack}}},
+    {"ClipPlanesWithAVertexShaderAreInClipSpace",
+     [](VisualCase &c) {
+       D3DMATRIX view{};
+       view._11 = view._22 = view._33 = view._44 = 1;
+       view._41 = -0.5f;
+       c.Device()->SetTransform(D3DTS_VIEW, &view);
+       const float plane[4] = {1, 0, 0, -0.5f};  // clip x >= 0.5: right of pixel 48
+       c.Device()->SetClipPlane(0, plane);
+       c.State(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0);
+       AssembledShaders(c, "vs_2_0\ndcl_position v0\nm4x4 oPos, v0, c0\nmov oD0, c4\n",
+                        "ps_2_0\ndcl v0\nmul r0, v0, c0\nmov oC0, r0\n", WorldQuad(-1, 1, {0, 0, -1}, kWhite));
+     },
+     {{44, 32, kBack}, {52, 32, 0xFF808000, 3}}},
+
+    // Pixel centres on whole coordinates in world space too: an edge a third of a pixel past pixel
+    // 32's centre takes that pixel and not the next (right and bottom edges).
+    {"WorldEdgesMeetPixelCentresAsDirect3DPutsThem",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       const float edge = 32.3f / 32.0f - 1.0f;
+       c.DrawWorld({{-1, 1, 0.5f, 0, 0, -1, kGreen, 0, 0},
+                    {edge, 1, 0.5f, 0, 0, -1, kGreen, 1, 0},
+                    {-1, -edge, 0.5f, 0, 0, -1, kGreen, 0, 1},
+                    {edge, -edge, 0.5f, 0, 0, -1, kGreen, 1, 1}});
+     },
+     {{32, 16, kGreen}, {33, 16, kBack}, {16, 32, kGreen}, {16, 33, kBack}, {0, 0, kGreen}}},
+
+    // Every face of a cube by its axis, and drawing into a face of a render-target cube.
+    {"CubeMapEveryFace",
+     [](VisualCase &c) {
+       const D3DCOLOR faces[6] = {kRed, kGreen, kBlue, kYellow, kCyan, kWhite};  // +x -x +y -y +z -z
+       IDirect3DCubeTexture9 *cube = c.MakeCube(4, faces);
+       c.SelectTexture();
+       c.Device()->SetTexture(0, cube);
+       c.Device()->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0));
+       const float axes[6][3] = {{1, 0.1f, 0.1f}, {-1, 0.1f, 0.1f}, {0.1f, 1, 0.1f},
+                                 {0.1f, -1, 0.1f}, {0.1f, 0.1f, 1}, {0.1f, 0.1f, -1}};
+       for (int f = 0; f < 6; ++f) {
+         const float left = static_cast<float>(f * 10) - 0.5f, right = left + 10;
+         const float *a = axes[f];
+         const CubeVertex q[4] = {{left, -0.5f, 0.5f, 1, kWhite, a[0], a[1], a[2]},
+                                  {right, -0.5f, 0.5f, 1, kWhite, a[0], a[1], a[2]},
+                                  {left, 63.5f, 0.5f, 1, kWhite, a[0], a[1], a[2]},
+                                  {right, 63.5f, 0.5f, 1, kWhite, a[0], a[1], a[2]}};
+         c.Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(CubeVertex));
+       }
+       c.Device()->SetTexture(0, nullptr);
+       cube->Release();
+     },
+     {{5, 8, kRed}, {15, 8, kGreen}, {25, 8, kBlue}, {35, 8, kYellow}, {45, 8, kCyan}, {55, 8, kWhite}}},
+    {"RenderIntoACubeFace",
+     [](VisualCase &c) {
+       IDirect3DCubeTexture9 *cube = nullptr;
+       ASSERT_EQ(c.Device()->CreateCubeTexture(8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube, nullptr),
+                 D3D_OK);
+       c.Device()->SetDepthStencilSurface(nullptr);
+       const D3DCOLOR clears[6] = {kRed, kRed, kRed, kRed, kRed, kBlue};
+       for (UINT f = 0; f < 6; ++f) {
+         IDirect3DSurface9 *face = nullptr;
+         cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(f), 0, &face);
+         c.Device()->SetRenderTarget(0, face);
+         c.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, clears[f], 1, 0);
+         if (f == D3DCUBEMAP_FACE_POSITIVE_X) {
+           c.SelectDiffuse();
+           c.DrawScreen(ScreenQuad(0, 0, 8, 8, kGreen));
+         }
+         face->Release();
+       }
+       c.Device()->SetRenderTarget(0, c.back);
+       c.SelectTexture();
+       c.Device()->SetTexture(0, cube);
+       c.Device()->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0));
+       auto quad = [&](float left, float right, float u, float v, float w) {
+         const CubeVertex q[4] = {{left - 0.5f, -0.5f, 0.5f, 1, kWhite, u, v, w},
+                                  {right - 0.5f, -0.5f, 0.5f, 1, kWhite, u, v, w},
+                                  {left - 0.5f, 63.5f, 0.5f, 1, kWhite, u, v, w},
+                                  {right - 0.5f, 63.5f, 0.5f, 1, kWhite, u, v, w}};
+         c.Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(CubeVertex));
+       };
+       quad(0, 32, 1, 0.1f, 0.1f);
+       quad(32, 64, 0.1f, 0.1f, -1);
+       c.Device()->SetTexture(0, nullptr);
+       cube->Release();
+     },
+     {{8, 8, kGreen}, {48, 8, kBlue}}},
+
+    // Two render targets at once, each taking its own output; a target's part copied by StretchRect.
+    {"TwoRenderTargetsTakeTheirOwnColours",
+     [](VisualCase &c) {
+       ThroughTarget(c, 1, [&](IDirect3DSurface9 *) {
+         AssembledShaders(c, "vs_2_0\ndcl_position v0\nm4x4 oPos, v0, c0\nmov oD0, c4\n",
+                          "ps_2_0\ndef c1, 0, 1, 0, 1\ndef c2, 0, 0, 1, 1\nmov oC0, c1\nmov oC1, c2\n",
+                          WorldQuad(-1, 1, {0, 0, -1}, kWhite));
+       });
+     },
+     {{8, 8, kGreen}, {48, 8, kBlue}}},
+
+    // Filtering a minified texture and blending two mip levels; address modes apart per axis.
+    {"MinifyLinearAveragesNeighbours",
+     [](VisualCase &c) {
+       IDirect3DTexture9 *t = c.MakeTexture(64, 1, 1, [](UINT, UINT x, UINT) { return (x & 1) ? kWhite : 0xFF000000; });
+       c.Sampler(D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+       c.TexturedQuad(t, 0, 0, 1, 1, 32);
+       t->Release();
+     },
+     {{10, 8, 0xFF808080, 8}, {21, 20, 0xFF808080, 8}}},
+    {"MipFilterLinearBlendsTwoLevels",
+     Mip([](VisualCase &c) {
+       c.Sampler(D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+       c.Sampler(D3DSAMP_MIPMAPLODBIAS, VisualCase::F(0.5f));
+     }),
+     {{8, 8, 0xFF808080, 16}}},  // half blue (level 2), half yellow (level 3)
+    {"AddressModesApartPerAxis",
+     [](VisualCase &c) {
+       IDirect3DTexture9 *t = c.MakeTexture(2, 2, 1, Checker);
+       c.Sampler(D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+       c.Sampler(D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+       c.TexturedQuad(t, 0, 0, 2, 2);
+       t->Release();
+     },
+     {{40, 8, kRed}, {40, 40, kBlue}, {56, 56, kWhite}}},
+
+    // Texture formats sample as Direct3D defines them (missing alpha 1, A8 black, L8 grey).
+    {"TextureR5G6B5", FormatTexel(D3DFMT_R5G6B5, 0xF800, 2), {{30, 30, kRed}}},
+    {"TextureX8R8G8B8HasOpaqueAlpha", FormatTexel(D3DFMT_X8R8G8B8, 0x0000FF00, 4), {{30, 30, kGreen}}},
+    {"TextureA1R5G5B5", FormatTexel(D3DFMT_A1R5G5B5, 0x7C00, 2), {{30, 30, 0x00FF0000}}},
+    {"TextureA4R4G4B4", FormatTexel(D3DFMT_A4R4G4B4, 0x80F0, 2), {{30, 30, 0x8800FF00}}},
+    {"TextureA8", FormatTexel(D3DFMT_A8, 0x80, 1), {{30, 30, 0x80000000}}},
+    {"TextureL8", FormatTexel(D3DFMT_L8, 0x80, 1), {{30, 30, 0xFF808080}}},
+    {"TextureA8L8", FormatTexel(D3DFMT_A8L8, 0x4080, 2), {{30, 30, 0x40808080}}},
+
+    // A D3DCOLOR vertex element reads its bytes as B, G, R, A; UBYTE4N reads them in order.
+    {"VertexColourByteOrder",
+     [](VisualCase &c) {
+       const D3DVERTEXELEMENT9 colour[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                           {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+                                           D3DDECL_END()};
+       const D3DVERTEXELEMENT9 bytes[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                          {0, 12, D3DDECLTYPE_UBYTE4N, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+                                          D3DDECL_END()};
+       IDirect3DVertexDeclaration9 *asColour = nullptr, *asBytes = nullptr;
+       ASSERT_EQ(c.Device()->CreateVertexDeclaration(colour, &asColour), D3D_OK);
+       ASSERT_EQ(c.Device()->CreateVertexDeclaration(bytes, &asBytes), D3D_OK);
+       ID3DXBuffer *vsCode = nullptr, *psCode = nullptr;
+       const char vsText[] = "vs_2_0\ndcl_position v0\ndcl_color v1\nmov oPos, v0\nmov oD0, v1\n";
+       const char psText[] = "ps_2_0\ndcl v0\nmov oC0, v0\n";
+       ASSERT_EQ(D3DXAssembleShader(vsText, sizeof vsText - 1, nullptr, nullptr, 0, &vsCode, nullptr), D3D_OK);
+       ASSERT_EQ(D3DXAssembleShader(psText, sizeof psText - 1, nullptr, nullptr, 0, &psCode, nullptr), D3D_OK);
+       IDirect3DVertexShader9 *vs = nullptr;
+       IDirect3DPixelShader9 *ps = nullptr;
+       c.Device()->CreateVertexShader(static_cast<const DWORD *>(vsCode->GetBufferPointer()), &vs);
+       c.Device()->CreatePixelShader(static_cast<const DWORD *>(psCode->GetBufferPointer()), &ps);
+       vsCode->Release();
+       psCode->Release();
+       ASSERT_TRUE(vs && ps);
+       c.Device()->SetVertexShader(vs);
+       c.Device()->SetPixelShader(ps);
+       auto quad = [&](IDirect3DVertexDeclaration9 *decl, float left, float right) {
+         const DWORD value = 0xFF0000FF;  // bytes FF 00 00 FF
+         const ColourVertex q[4] = {{left, 1, 0.5f, value}, {right, 1, 0.5f, value},
+                                    {left, -1, 0.5f, value}, {right, -1, 0.5f, value}};
+         c.Device()->SetVertexDeclaration(decl);
+         c.Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(ColourVertex));
+       };
+       quad(asColour, -1, 0);
+       quad(asBytes, 0, 1);
+       c.Device()->SetVertexShader(nullptr);
+       c.Device()->SetPixelShader(nullptr);
+       vs->Release();
+       ps->Release();
+       asColour->Release();
+       asBytes->Release();
+     },
+     {{16, 32, kBlue}, {48, 32, kRed}}},
 };
 
 TEST_P(VisualCase, ShowsItsPixels) {
