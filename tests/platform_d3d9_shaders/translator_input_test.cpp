@@ -13,7 +13,8 @@ namespace {
 using namespace fernmoor::shader;
 
 constexpr Token kPs20 = VersionToken(true, 2, 0), kVs11 = VersionToken(false, 1, 1), kPs11 = VersionToken(true, 1, 1);
-constexpr Token kVs20 = VersionToken(false, 2, 0);
+constexpr Token kVs20 = VersionToken(false, 2, 0), kVs30 = VersionToken(false, 3, 0);
+constexpr Token kPs30 = VersionToken(true, 3, 0), kPs14 = VersionToken(true, 1, 4);
 
 Token Op(unsigned opcode, unsigned length, Token control = 0) { return InstructionToken(opcode, length, control); }
 Token Dst(unsigned type, unsigned n, unsigned mask = 0xF) { return DestToken(type, n, mask); }
@@ -73,6 +74,25 @@ const Hostile kHostile[] = {
     {"relative address through a temporary",
      {kVs20, Op(kOpMov, 3), Dst(kRegTemp, 0), Src(kRegConst, 0) | kRelativeAddressing, Src(kRegTemp, 1), kEndToken},
      false, "bad relative address"},
+    {"temporary written through a relative address",
+     {kVs20, Op(kOpMov, 3), Dst(kRegTemp, 0) | kRelativeAddressing, Src(kRegAddr, 0), Src(kRegConst, 0), kEndToken},
+     false, "writes through a relative address"},
+    {"vs_3_0 output written through a0",
+     {kVs30, Op(kOpMov, 3), Dst(kRegOutput, 0) | kRelativeAddressing, Src(kRegAddr, 0), Src(kRegConst, 0), kEndToken},
+     false, "writes through a relative address"},
+    {"colour output read back", {kPs20, Op(kOpMov, 2), Dst(kRegTemp, 0), Src(kRegColorOut, 0), kEndToken}, true,
+     "cannot be read"},
+    {"depth output read back", {kPs20, Op(kOpMov, 2), Dst(kRegTemp, 0), Src(kRegDepthOut, 0), kEndToken}, true,
+     "cannot be read"},
+    {"ps_3_0 reading a t register", {kPs30, Op(kOpMov, 2), Dst(kRegColorOut, 0), Src(kRegTexture, 0), kEndToken}, true,
+     "cannot be read"},
+    {"ps_3_0 reading an undeclared input", {kPs30, Op(kOpMov, 2), Dst(kRegColorOut, 0), Src(kRegInput, 1), kEndToken},
+     true, "but not declared"},
+    {"ps_3_0 declaring a t register", {kPs30, Op(kOpDcl, 2), kParamBit | 5u, Dst(kRegTexture, 0), kEndToken}, true,
+     "cannot be declared"},
+    {"bem past the bump matrices",
+     {kPs14, Op(kOpBem, 0), Dst(kRegTemp, 9, 0x3), Src(kRegTemp, 0), Src(kRegTemp, 1), kEndToken}, true,
+     "no bump matrix"},
     {"damaged HLSL program", {kPs20, CommentToken(3), 0x4C534C47u, 0x21212121u, 0x21212121u, kEndToken}, true,
      "carried HLSL program cannot be read"},
 };
@@ -95,8 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, HostileStreamTest, ::testing::ValuesIn(kHostil
                            return name;
                          });
 
-// Random damage to working programs: whatever the bytes, translation returns, and a refusal says why.
-TEST(HostileStream, RandomDamageNeverCrashes) {
+// Random damage to working programs: whatever the bytes, translation returns; a refusal says why and
+// an acceptance compiles.
+TEST(HostileStream, RandomDamageIsRefusedOrCompiles) {
   const char *const programs[] = {
       "vs_1_1\ndcl_position v0\nm4x4 oPos, v0, c0\nmov a0.x, c4.x\nmov oD0, c[a0.x + 5]\nmov oT0, v0\n",
       "vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_texcoord0 o1\ndefi i0, 2, 0, 1, 0\ndcl_2d s0\n"
@@ -106,12 +127,15 @@ TEST(HostileStream, RandomDamageNeverCrashes) {
       "ps_3_0\ndcl_texcoord0 v0\ndcl vFace\ndcl_2d s0\nsetp_gt p0, v0, c0\n(p0) texld r0, v0, s0\n"
       "if_lt vFace, c0.x\nmov r0, -r0\nendif\nmov oC0, r0\n",
   };
-  std::mt19937 random(20261231);
+  std::string error;
+  CShaderHarness *harness = CShaderHarness::Get(&error);
+  ASSERT_NE(harness, nullptr) << error;
+  std::mt19937 random(7);
   int refused = 0, translated = 0;
   for (const char *text : programs) {
     const std::vector<DWORD> good = Assemble(text);
     ASSERT_TRUE(Translate(text).ok) << text;
-    for (int round = 0; round < 600; ++round) {
+    for (int round = 0; round < 8000; ++round) {
       std::vector<DWORD> bad = good;
       const int damage = 1 + static_cast<int>(random() % 4);
       for (int k = 0; k < damage; ++k) {
@@ -126,6 +150,8 @@ TEST(HostileStream, RandomDamageNeverCrashes) {
       const GlslStage s = TranslateShader(bad, IsPixelText(text), {});
       if (s.ok) {
         ++translated;
+        // What is accepted must be GLSL the driver takes: a success is never a broken text.
+        EXPECT_EQ(harness->CompileProblems(s.source, IsPixelText(text)), "") << s.source;
       } else {
         ++refused;
         EXPECT_FALSE(s.error.empty());

@@ -54,6 +54,12 @@ const Program kPrograms[] = {
      "loop aL, i0\nif_lt r0.x, c1.x\nbreak_ge r0.x, r0.y\nendif\nendloop\n",
      {"fm_output(aL + 1", "fm_input(aL + 0)"},
      {}},
+    // An address or predicate register read before any write is still declared; a predicated
+    // o[aL + n] write narrows its mask by the predicate.
+    {"vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_texcoord0 o1\ndefi i0, 1, 0, 1, 0\nmov o0, c[a0.x + 2]\n"
+     "loop aL, i0\n(!p0) mov o[aL + 1].xy, v0\nendloop\n",
+     {"ivec4 a0", "bvec4 p0", "bvec4(!p0.x, !p0.y, false, false)"},
+     {}},
     // Pixel models 1.x.
     {"ps_1_1\ntex t0\ntex t1\nmul r0, t0, t1\nadd r0.rgb, r0, c0\n+mov r0.a, c1.a\n",
      {"uniform sampler2D fm_s0;", "uniform sampler2D fm_s1;", "fm_o_COLOR0 = r0;", "clamp(fm_pc.c[0], -1.0, 1.0)"},

@@ -113,14 +113,14 @@ class CTranslator {
   bool Ps1x() const { return m_pixel && m_major == 1; }
   bool Legacy() const { return m_major < 3; }
   unsigned FloatFileSize() const { return m_pixel ? kPixelFloatRegisters : kVertexFloatRegisters; }
-  std::string RelativeIndex(const Operand &o) const;
+  std::string RelativeIndex(const Operand &o);
   std::string Register(const Operand &o, unsigned offset = 0);
   std::string Constant(unsigned number);
   std::string Source(const Operand &o, unsigned offset = 0);
   std::string Scalar(const Operand &o) { return "(" + Source(o) + ").w"; }
   std::string BoolSource(const Operand &o);
   std::string IntRegister(unsigned number);
-  std::string PredicateComponent(const Operand &predicate, unsigned component) const;
+  std::string PredicateComponent(const Operand &predicate, unsigned component);
   std::string TexcoordInput(unsigned n);
   std::string ColorInput(unsigned n);
   std::string Mul(const std::string &a, const std::string &b) const;
@@ -194,10 +194,13 @@ class CTranslator {
   unsigned m_padRegisters[2] = {0, 0};
 };
 
-std::string CTranslator::RelativeIndex(const Operand &o) const {
-  if (Sm1()) return "a0.x";
-  if (o.relativeType == D3DSPR_LOOP) return "aL";
-  return std::string("a0.") + kComponents[o.relativeComponent];
+std::string CTranslator::RelativeIndex(const Operand &o) {
+  if (!Sm1() && o.relativeType == D3DSPR_LOOP) {
+    m_usesLoop = true;
+    return "aL";
+  }
+  m_usesAddress = true;
+  return Sm1() ? "a0.x" : std::string("a0.") + kComponents[o.relativeComponent];
 }
 
 std::string CTranslator::Constant(unsigned number) {
@@ -251,6 +254,10 @@ std::string CTranslator::Register(const Operand &o, unsigned offset) {
         return "v" + std::to_string(n);
       }
       if (m_major < 3) return ColorInput(n);
+      if (!m_inputDcls.count(n)) {
+        Fail("input v" + std::to_string(n) + " is read in '" + m_opName + "' but not declared");
+        return "vec4(0.0)";
+      }
       return "v" + std::to_string(n);
     case D3DSPR_CONST:
       if (o.relative) {
@@ -268,6 +275,7 @@ std::string CTranslator::Register(const Operand &o, unsigned offset) {
         m_texTemps.insert(n);
         return "t" + std::to_string(n);
       }
+      if (m_major >= 3) break;  // ps_3_0 reads its coordinates through declared v registers
       return TexcoordInput(n);
     case D3DSPR_LOOP:
       m_usesLoop = true;
@@ -280,11 +288,7 @@ std::string CTranslator::Register(const Operand &o, unsigned offset) {
     case D3DSPR_PREDICATE:
       m_usesPredicate = true;
       return "vec4(p0)";
-    case D3DSPR_COLOROUT:
-      if (!m_pixel || n >= 4) break;
-      m_colorOutputs.insert(n);
-      return "oC" + std::to_string(n);
-    default:
+    default:  // outputs (oC#, oDepth, ...) are written, never read
       break;
   }
   Fail(std::string("register type ") + std::to_string(o.type) + " number " + std::to_string(n) +
@@ -357,7 +361,8 @@ std::string CTranslator::BoolSource(const Operand &o) {
   return e;
 }
 
-std::string CTranslator::PredicateComponent(const Operand &predicate, unsigned component) const {
+std::string CTranslator::PredicateComponent(const Operand &predicate, unsigned component) {
+  m_usesPredicate = true;
   std::string e = std::string("p0.") + kComponents[(predicate.swizzle >> (2 * component)) & 3];
   return predicate.modifier == 13 ? "!" + e : e;
 }
@@ -450,16 +455,25 @@ void CTranslator::Write(const Instruction &ins, const std::string &value, unsign
     v = "(" + v + ") * " + Float(scale);
   }
   if (d.saturate) v = "clamp(" + v + ", 0.0, 1.0)";
+  if (d.relative && (m_pixel || m_major < 3 || d.type != D3DSPR_OUTPUT || d.relativeType != D3DSPR_LOOP)) {
+    Fail(std::string("'") + m_opName + "' writes through a relative address, which only vs_3_0 outputs take (o[aL + n])");
+    return;
+  }
   if (m_pendingCompute.size() >= kMaxCoIssue) FlushPending();
   const std::string scratch = "fm_t" + std::to_string(m_pendingCompute.size());
   m_pendingCompute.push_back(scratch + " = " + v + ";");
 
-  // vs_3_0 o[aL + n]
-  if (d.type == D3DSPR_OUTPUT && !m_pixel && d.relative) {
+  // vs_3_0 o[aL + n]; a predicate narrows the mask per component.
+  if (d.relative) {
     m_relativeOutputs = true;
     m_usesLoop = true;
     std::string m = "bvec4(";
-    for (unsigned c = 0; c < 4; ++c) m += std::string(c ? ", " : "") + ((mask >> c) & 1 ? "true" : "false");
+    for (unsigned c = 0; c < 4; ++c) {
+      m += c ? ", " : "";
+      if (!((mask >> c) & 1)) m += "false";
+      else if (ins.predicated) m += PredicateComponent(ins.predicate, c);
+      else m += "true";
+    }
     m_pendingWrites.push_back("fm_output(aL + " + std::to_string(d.number) + ", " + scratch + ", " + m + "));");
     return;
   }
@@ -549,7 +563,7 @@ void CTranslator::Declare(const Instruction &ins) {
     m_inputDcls[d.number].push_back({usage, index, d.mask, centroid});
     return;
   }
-  if (d.type == D3DSPR_TEXTURE && m_pixel) {  // ps_2_x: dcl t0
+  if (d.type == D3DSPR_TEXTURE && m_pixel && m_major < 3) {  // ps_2_x: dcl t0
     TexcoordInput(d.number);
     if (centroid) m_centroidTexcoords.insert(d.number);
     return;
@@ -1041,6 +1055,10 @@ void CTranslator::Translate(const Instruction &ins) {
       else Write(ins, "mix(" + s(2) + ", " + s(1) + ", greaterThan(" + s(0) + ", vec4(0.5)))");
       return;
     case D3DSIO_BEM: {
+      if (ins.dest.number >= 8) {
+        Fail("'bem' writes r" + std::to_string(ins.dest.number) + ", which has no bump matrix");
+        return;
+      }
       m_usesBump = true;
       const std::string a = s(0), b = s(1);
       const std::string m = "fm_ff.bumpMatrix[" + std::to_string(ins.dest.number) + "]";
