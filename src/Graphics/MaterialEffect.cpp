@@ -211,6 +211,9 @@ void MaterialEffect::BuildMaps(const ScenePack::Material &record, const TextureF
         break;
     }
   }
+  // Both rows answer to "Diffuse": two of them would ask for an effect of two maps, and the plain one would
+  // bind over the one with alpha. The map with alpha stands for both, as a joined alpha record makes it.
+  if (mapTable[RowDiffuseAlpha].loaded) mapTable[RowDiffuse].loaded = false;
 }
 
 std::vector<std::string> MaterialEffect::LoadedMapNames() const {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Graphics/GeomObject.h"
+#include "../TexMap/DdsFiles.h"
+#include "Engine/Graphics/TexMap/CubeRegistry.h"
 #include "MaterialTestSupport.h"
 #include "ScenePackBuilder.h"
 
@@ -208,6 +210,102 @@ TEST_F(PackMaterials, RecordMapsChooseAndApplyTheirEffect) {
   EXPECT_EQ(fur->effect.GetName(), "BasicFixed_145");
   EXPECT_EQ(fur->Apply(device, 0), S_OK);
   EXPECT_EQ(fur->effect.environmentAlphaMap.m_TexCoordChannel, 2);
+}
+
+// Rows 0 and 7 answer to one name; a material with both records asks for "Diffuse" once and draws the map that
+// carries its own alpha, whatever the order of the records.
+TEST_F(PackMaterials, DiffuseWithAlphaStandsForTheDiffuseMap) {
+  Build(kPack);
+  struct Case {
+    const char *what;
+    std::vector<std::pair<const char *, const char *>> maps;  // typeName, file
+    bool withAlpha;                                             // row 7 is the one loaded
+  } cases[] = {
+      {"diffuse first", {{"Diffuse", "moss.tga"}, {"DiffuseAlpha", "mask.tga"}}, true},
+      {"diffuse with alpha first", {{"DiffuseAlpha", "mask.tga"}, {"Diffuse", "moss.tga"}}, true},
+      {"diffuse with alpha missing", {{"Diffuse", "moss.tga"}, {"DiffuseAlpha", "missing.tga"}}, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ScenePack::Material record;
+    record.set_name("Leaf");
+    for (const auto &[type, file] : c.maps) {
+      ScenePack::TextureMap *map = record.add_texturemap();
+      map->set_typename_(type);
+      map->set_width(16);
+      map->set_height(16);
+      map->add_texture(file);
+    }
+    LogCapture log;
+    Material material(record, context.images, context);
+    EXPECT_EQ(material.effect.IsLoaded(MaterialEffect::RowDiffuse), !c.withAlpha);
+    EXPECT_EQ(material.effect.IsLoaded(MaterialEffect::RowDiffuseAlpha), c.withAlpha);
+    // The diffuse map keeps its texture for those that read the map itself.
+    EXPECT_EQ(material.effect.diffuseMap.m_Textures.size(), 1u);
+    EXPECT_EQ(material.effect.LoadedMapNames(), std::vector<std::string>{"Diffuse"});
+    ASSERT_NE(material.GetTechnique(), nullptr) << log.Text();
+    EXPECT_EQ(material.effect.GetName(), "BasicDiffuse");
+    ASSERT_EQ(material.Apply(device, 0), S_OK);
+    IDirect3DBaseTexture9 *bound = nullptr;
+    ASSERT_EQ(device->GetTexture(0, &bound), D3D_OK);
+    const Map &drawn = c.withAlpha ? static_cast<const Map &>(material.effect.diffuseAlphaMap)
+                                   : static_cast<const Map &>(material.effect.diffuseMap);
+    ASSERT_EQ(drawn.m_Textures.size(), 1u);
+    EXPECT_EQ(bound, drawn.m_Textures[0]);
+    if (bound) bound->Release();
+    // The diffuse map, animated, still does not take the stage over.
+    material.effect.diffuseMap.m_FramesPerSecond = 10;
+    ASSERT_EQ(material.Apply(device, 0), S_OK);
+    ASSERT_EQ(device->GetTexture(0, &bound), D3D_OK);
+    EXPECT_EQ(bound, drawn.m_Textures[0]);
+    if (bound) bound->Release();
+    if (c.withAlpha) ExpectNoEffectFaults(log, c.what);
+  }
+}
+
+// An environment record whose one file is a cube: no plain texture, yet the map counts as loaded and the
+// stage reads the cube through the reflection vector in three coordinates.
+TEST_F(PackMaterials, AnEnvironmentOfACubeAloneIsLoaded) {
+  Build(kPack);
+  ScenePack::TextureImage cube;
+  cube.set_name("materials_sky.dds");
+  const std::vector<uint32_t> faces = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+  cube.set_data(DdsFiles::Cube(4, faces));
+  context.images[cube.name()] = &cube;
+  ScenePack::Material record;
+  record.set_name("Pond");
+  ScenePack::TextureMap *map = record.add_texturemap();
+  map->set_typename_("Environment");
+  map->set_width(4);
+  map->set_height(4);
+  map->add_texture(cube.name());
+
+  LogCapture log;
+  Material material(record, context.images, context);
+  const EnvironmentMap &environment = material.effect.environmentMap;
+  ASSERT_NE(environment.m_CubeTexture, nullptr) << log.Text();
+  EXPECT_TRUE(environment.m_Textures.empty());
+  EXPECT_EQ(CubeRegistry::Find(cube.name()), environment.m_CubeTexture);
+  EXPECT_TRUE(material.effect.IsLoaded(MaterialEffect::RowEnvironment));
+  EXPECT_EQ(material.effect.LoadedMapNames(), std::vector<std::string>{"Environment"});
+  ASSERT_NE(material.GetTechnique(), nullptr) << log.Text();
+  EXPECT_EQ(material.effect.GetName(), "BasicFixed_016");
+  ASSERT_EQ(material.Apply(device, 0), S_OK);
+  IDirect3DBaseTexture9 *bound = nullptr;
+  ASSERT_EQ(device->GetTexture(0, &bound), D3D_OK);
+  EXPECT_EQ(bound, environment.m_CubeTexture);
+  if (bound) bound->Release();
+  CRenderDevice *rd = CRenderDevice::Instance();
+  EXPECT_EQ(rd->m_TextureStageStates[D3DTSS_TEXCOORDINDEX], DWORD(D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR));
+  EXPECT_EQ(rd->m_TextureStageStates[D3DTSS_TEXTURETRANSFORMFLAGS], DWORD(D3DTTFF_COUNT3));
+  ExpectNoEffectFaults(log, "cube environment");
+
+  // A copy shares the cube and still counts the map as loaded.
+  Material copy(material, "Pond copy");
+  EXPECT_TRUE(copy.effect.IsLoaded(MaterialEffect::RowEnvironment));
+  EXPECT_EQ(copy.effect.environmentMap.m_CubeTexture, environment.m_CubeTexture);
+  ASSERT_NE(copy.GetTechnique(), nullptr);
+  EXPECT_EQ(copy.effect.GetName(), "BasicFixed_016");
 }
 
 }  // namespace

@@ -291,3 +291,66 @@ TEST_F(MaterialCore, ANewMapChannelIsCompiledIntoTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pass whose vertex declaration reads the given inputs.
+std::string DeclaringPass(const std::vector<std::string> &semantics) {
+  std::string registers;
+  for (std::size_t i = 0; i < semantics.size(); ++i)
+    registers += "<Register Number=\"" + std::to_string(i) + "\" Type=\"Float3\" Semantics=\"" + semantics[i] + "\"/>";
+  return "    <Pass>\n      <VertexShader><Declaration><Stream>" + registers +
+         "</Stream></Declaration><Code><![CDATA[vs_1_1\ndcl_position v0\nmov oPos, v0\n]]></Code></VertexShader>\n"
+         "    </Pass>\n";
+}
+
+std::string LitTechnique(const std::string &passes) {
+  return "  <Technique>\n    <Name>Lit</Name>\n" + passes + "  </Technique>\n";
+}
+
+TEST_F(MaterialCore, TangentsAreNeededWhenAPassOfTheTechniqueReadsThem) {
+  const std::string plain = DeclaringPass({"Position", "Normal", "TexCoord"});
+  const std::string tangents = DeclaringPass({"Position", "Normal", "TexCoord", "Tangent", "Binormal"});
+  effects.Put("TESTTAN_D.XML", EffectText("TestTan_D", {"Diffuse"}, LitTechnique(plain)));
+  // The tangent frame is read by a later pass only.
+  effects.Put("TESTTAN_DB.XML", EffectText("TestTan_DB", {"Diffuse", "Bump"}, LitTechnique(plain + tangents)));
+  effects.Put("TESTTAN_B.XML", EffectText("TestTan_B", {"Bump"}, LitTechnique(tangents)));
+  // A bump map whose effect reads no tangents: the map set alone decides nothing.
+  effects.Put("TESTTAN_BL.XML", EffectText("TestTan_BL", {"Bump", "Light"}, LitTechnique(plain)));
+  // Binormals without tangents are no tangent frame to build.
+  effects.Put("TESTTAN_DL.XML",
+              EffectText("TestTan_DL", {"Diffuse", "Light"}, LitTechnique(DeclaringPass({"Position", "Binormal"}))));
+  using R = MaterialEffect::MapRow;
+  struct Case {
+    std::vector<int> rows;
+    const char *effect;  // null: none fits
+    bool needsTangents;
+  } cases[] = {
+      {{R::RowDiffuse}, "TestTan_D", false},
+      {{R::RowDiffuse, R::RowBump}, "TestTan_DB", true},
+      {{R::RowBump}, "TestTan_B", true},
+      {{R::RowBump, R::RowLight}, "TestTan_BL", false},
+      {{R::RowDiffuse, R::RowLight}, "TestTan_DL", false},
+      {{R::RowDiffuse, R::RowBump, R::RowLight}, nullptr, false},
+  };
+  for (const Case &c : cases) {
+    Material material;
+    material.effect.pattern = "TestTan.*";
+    for (int row : c.rows) LoadRow(material, row);
+    std::string what = c.effect ? c.effect : "(none)";
+    // Asking does not choose the effect.
+    EXPECT_FALSE(material.NeedsTangents()) << what;
+    EXPECT_TRUE(material.dirty) << what;
+    LogCapture log;
+    Technique *technique = material.GetTechnique();
+    if (c.effect) {
+      ASSERT_NE(technique, nullptr) << what << "\n" << log.Text();
+      EXPECT_EQ(material.effect.GetName(), c.effect);
+    } else {
+      EXPECT_EQ(technique, nullptr) << what;
+    }
+    EXPECT_EQ(material.NeedsTangents(), c.needsTangents) << what;
+  }
+}
+
+}  // namespace
