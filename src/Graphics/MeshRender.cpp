@@ -62,11 +62,12 @@ void Mesh::UpdateOcclusion(IDirect3DDevice9 *) {
 
 void Mesh::Render(IDirect3DDevice9 *device) {
   CRenderDevice *rd = CRenderDevice::Instance();
+  Material *material = m_OwnMaterial ? m_Material : nullptr;
   int passCount = 1;
-  if (m_Material) {
-    passCount = GeometryLinks::GetPassCount(m_Material);
+  if (material) {
+    passCount = GeometryLinks::GetPassCount(material);
     if (passCount <= 0) return;
-    Technique *technique = GeometryLinks::GetTechnique(m_Material);
+    Technique *technique = GeometryLinks::GetTechnique(material);
     if (technique && technique != m_LastTechnique) {
       m_LastTechnique = technique;
       m_OmniPass = technique->GetName() == "OmniPass";
@@ -79,7 +80,7 @@ void Mesh::Render(IDirect3DDevice9 *device) {
   for (int pass = 0; pass < passCount; ++pass) {
     rd->PushStates();
     UINT stream = 1;
-    if (m_Material && GeometryLinks::NeedsTangents(m_Material)) {
+    if (material && GeometryLinks::NeedsTangents(material)) {
       if (!GetCurrentTangentStream()) ComputeTangentFrame(m_SmoothedNormals);
       const ManagedVertexBufferPtr &tangents = GetCurrentTangentStream();
       if (tangents) {
@@ -100,7 +101,11 @@ void Mesh::Render(IDirect3DDevice9 *device) {
       device->SetFVF(m_VertexFormat);
       device->SetVertexShader(nullptr);
     }
-    if (m_Material) GeometryLinks::Apply(m_Material, device, pass);
+    // A pass the material could not begin (no technique, or its light went off) is not drawn.
+    if (material && FAILED(GeometryLinks::Apply(material, device, pass))) {
+      rd->PopStates();
+      continue;
+    }
     if (m_CullMode != 0) rd->SetRenderState(D3DRS_CULLMODE, m_CullMode);
 
     m_VertexBuffer->Update();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,7 @@ struct FakeMaterial {
   int bumpSet = 0;
   Technique *technique = nullptr;
   std::vector<int> applied;  // passes applied, in order
+  std::set<int> failingPasses;  // passes whose apply fails
   std::function<void(IDirect3DDevice9 *, int)> onApply;  // sees the device as the pass begins
 };
 
@@ -141,7 +143,7 @@ public:
     t.apply = [](Material *m, IDirect3DDevice9 *device, int pass) -> HRESULT {
       AsFake(m)->applied.push_back(pass);
       if (AsFake(m)->onApply) AsFake(m)->onApply(device, pass);
-      return S_OK;
+      return AsFake(m)->failingPasses.count(pass) ? E_FAIL : S_OK;
     };
     t.getTechnique = [](Material *m) { return AsFake(m)->technique; };
     t.needsTangents = [](Material *m) { return AsFake(m)->needsTangents; };

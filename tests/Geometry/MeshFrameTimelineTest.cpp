@@ -97,12 +97,18 @@ TEST(MeshFrameTimeline, RepeatCountEndsPlayAtTheLoopEndOrItsStart) {
 
 TEST(MeshFrameTimeline, NoLengthOrNoSpanGivesTheFirstFrame) {
   // A loop of length 0 and frames at one time would divide by zero.
+  struct Case {
+    float length;
+    std::vector<float> frames;
+  };
+  const Case cases[] = {{0.0f, {0, 1, 2}}, {0.0f, {2, 2, 2}}, {3.0f, {2, 2, 2}}, {3.0f, {1, 1}}};
   for (const int repeat : {-1, 3}) {
-    for (const std::vector<float> &frames : {std::vector<float>{0, 1, 2}, std::vector<float>{2, 2, 2}}) {
-      SCOPED_TRACE(testing::Message() << "repeat=" << repeat << " first frame=" << frames[0]);
+    for (const Case &c : cases) {
+      const std::vector<float> &frames = c.frames;
+      SCOPED_TRACE(testing::Message() << "repeat=" << repeat << " length=" << c.length << " first frame=" << frames[0]);
       MeshFrameTimeline timeline;
       timeline.m_FrameTimes = frames;
-      timeline.m_Length = 0.0f;
+      timeline.m_Length = c.length;
       timeline.m_RepeatCount = repeat;
       timeline.m_Playing = true;
       timeline.m_StartOffset = frames[0] == 2 ? 2.0f : 0.0f;

@@ -11,6 +11,7 @@
 #include "Engine/Graphics/GeomObjectPart.h"
 #include "Engine/Graphics/Light.h"
 #include "Engine/Graphics/LightManager.h"
+#include "Engine/Graphics/OccluderSet.h"
 #include "Engine/Scene/Camera.h"
 #include "GeometryTestSupport.h"
 
@@ -105,6 +106,57 @@ TEST_F(RenderFixture, EveryPassOfTheMaterialDrawsOnce) {
     EXPECT_EQ(m_Material->applied, expected);
     EXPECT_EQ(GeomObject::g_currentRenderObject, m_Object.get());
   }
+}
+
+TEST_F(RenderFixture, PassTheMaterialCannotApplyIsNotDrawn) {
+  m_RD->SetRenderState(D3DRS_ALPHAREF, 7);
+  m_Object->m_Meshes[0]->m_CullMode = D3DCULL_CW;
+  struct Case {
+    int passes;
+    std::set<int> failing;
+    uint32_t drawn;
+  };
+  const Case cases[] = {{3, {1}, 2}, {2, {0, 1}, 0}, {1, {0}, 0}, {3, {2}, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.passes << " passes, " << c.failing.size() << " failing");
+    m_Material->passes = c.passes;
+    m_Material->failingPasses = c.failing;
+    m_Material->applied.clear();
+    // What the material set before it failed is undone with the pass.
+    m_Material->onApply = [&](IDirect3DDevice9 *, int pass) { m_RD->SetRenderState(D3DRS_ALPHAREF, 100u + pass); };
+    fernmoor::d3d9::ResetBackendStats(m_Device);
+    GeomObject::g_drawCallCount = GeomObject::g_triangleCount = 0;
+    m_Object->GetPart(0)->Render();
+    EXPECT_EQ(Stats().drawCalls, uint64_t{c.drawn});
+    EXPECT_EQ(Stats().primitives, uint64_t{2 * c.drawn});
+    EXPECT_EQ(GeomObject::g_drawCallCount, c.drawn);
+    EXPECT_EQ(GeomObject::g_triangleCount, 2 * c.drawn);
+    std::vector<int> every;
+    for (int i = 0; i < c.passes; ++i) every.push_back(i);
+    EXPECT_EQ(m_Material->applied, every);  // later passes are still tried
+    EXPECT_EQ(DeviceRenderState(D3DRS_ALPHAREF), 7u);
+    EXPECT_EQ(DeviceRenderState(D3DRS_CULLMODE), DWORD{D3DCULL_CCW});
+  }
+}
+
+TEST_F(RenderFixture, WithoutItsOwnMaterialAMeshDrawsOnceWithWhatTheCallerApplied) {
+  Mesh &mesh = *m_Object->m_Meshes[0];
+  m_Material->passes = 3;
+  m_Material->needsTangents = true;
+  m_Material->failingPasses = {0, 1, 2};
+  mesh.m_OwnMaterial = false;
+  m_Object->GetPart(0)->Render();
+  EXPECT_EQ(Stats().drawCalls, 1u);
+  EXPECT_EQ(GeomObject::g_drawCallCount, 1u);
+  EXPECT_TRUE(m_Material->applied.empty());
+  EXPECT_FALSE(mesh.m_TangentsComputed);
+
+  mesh.m_OwnMaterial = true;
+  m_Material->failingPasses.clear();
+  m_Object->GetPart(0)->Render();
+  EXPECT_EQ(Stats().drawCalls, 4u);
+  EXPECT_EQ(m_Material->applied, (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(mesh.m_TangentsComputed);
 }
 
 TEST_F(RenderFixture, ClipPlaneJustSwitchedToShaderFormDrawsOneTriangleFirst) {
@@ -305,6 +357,37 @@ TEST_F(RenderFixture, MeshOutsideTheFrustumIsNotDrawn) {
   EXPECT_FALSE(m_Object->IsInFrustum());
   m_Object->m_Meshes[0]->m_FrustumTestEnabled = false;  // skinned meshes are never culled
   m_Object->GetPart(0)->Render();
+  EXPECT_EQ(Stats().drawCalls, 2u);
+}
+
+TEST_F(RenderFixture, MeshBehindAnOccluderIsNotDrawn) {
+  // A wall of 10 x 10 at z = 5 between the camera and the rock at z = 10.
+  GeomObject wall(ObjectRecord("WallOccluder", {{0, {MeshRecord({{-5, -5, 0, 0, 0, -1, 0, 0}, {-5, 5, 0, 0, 0, -1, 0, 0},
+                                                                 {5, 5, 0, 0, 0, -1, 0, 0}, {5, -5, 0, 0, 0, -1, 0, 0}},
+                                                                QuadIndices())}}}),
+                  m_Links.SceneLink());
+  D3DXMatrixTranslation(&wall.m_WorldMatrix, 0, 0, 5);
+  OccluderSet occluders;
+  const Mesh &wallMesh = *wall.m_Meshes[0];
+  occluders.AddOccluder(&wall, wallMesh.m_VertexData->data(), wallMesh.m_VertexCount, wallMesh.m_Stride);
+  occluders.BuildVolumes(&m_Camera, Camera::GetFrustumPlanes());
+  ASSERT_EQ(occluders.GetVolumes().size(), 1u);
+  m_Object->m_Meshes[0]->m_OccluderSet = &occluders;
+
+  m_Object->GetPart(0)->Render();
+  EXPECT_TRUE(m_Object->m_Meshes[0]->m_Occluded);
+  EXPECT_EQ(Stats().drawCalls, 0u);
+
+  m_Object->m_OcclusionTestEnabled = false;  // the object does not take part in the occluder test
+  m_Object->GetPart(0)->Render();
+  EXPECT_FALSE(m_Object->m_Meshes[0]->m_Occluded);
+  EXPECT_EQ(Stats().drawCalls, 1u);
+
+  m_Object->m_OcclusionTestEnabled = true;
+  // The wall hides x up to 10 at z = 10: the square from 9.5 to 10.5 reaches past its shadow.
+  D3DXMatrixTranslation(&m_Object->m_WorldMatrix, 9.5f, 0, 10);
+  m_Object->GetPart(0)->Render();
+  EXPECT_FALSE(m_Object->m_Meshes[0]->m_Occluded);
   EXPECT_EQ(Stats().drawCalls, 2u);
 }
 

@@ -9,6 +9,7 @@
 #include "../Support/TempDir.h"
 #include "../Support/TextSearch.h"
 
+#include "Engine/Graphics/EffectManager.h"
 #include "Engine/Graphics/GeomObject.h"
 #include "Engine/Graphics/Light.h"
 #include "Engine/Graphics/Material.h"
@@ -244,9 +245,14 @@ TEST_F(SceneLoaderTest, SecondPackWithTakenNamesIsRefusedOnceEachAndKeepsTheFirs
   Material* stone = scene.FindMaterial("Stone");
   Camera* active = scene.GetActiveCamera();
   const std::size_t parts = scene.m_RenderList.GetParts().size();
+  EffectManager* effects = EffectManager::Instance(Storage::CMainStorage::Instance());
+  const std::size_t observers = effects->observers.size();
   m_LogStart = LogText().size();
 
   scene.LoadSceneFile(kAgain, nullptr);
+  // The refused material left the effect update list with itself: a notice reaches live materials only.
+  EXPECT_EQ(effects->observers.size(), observers);
+  effects->NotifyAll(std::weak_ptr<Effect>());
   const std::string log = NewLog();
   EXPECT_EQ(CountOccurrences(log, "ERROR: object \"Rock\" already exists in the scene!\n"), 1u);
   EXPECT_EQ(CountOccurrences(log, "ERROR: object \"Lamp\" already exists in the scene!\n"), 1u);

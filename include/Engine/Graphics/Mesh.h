@@ -114,6 +114,8 @@ public:
   D3DXMATRIX m_LastWorld;
   bool m_FrustumTestEnabled = true;
   bool m_FixedFunctionSetup = true;
+  // Off: the mesh draws once with what the caller applied (a depth pass, say), not through its own material.
+  bool m_OwnMaterial = true;
   std::vector<BoneRef> m_Bones;
   GeomObject *m_Owner = nullptr;
   uint32_t m_Index = 0;
