@@ -138,6 +138,12 @@ TEST_F(ShaderReader, CompileErrorsKeepTheTechnique) {
   // sampler, an empty line and the constant come first, so the code is line 4.
   EXPECT_NE(messages[0].find("memory(4,"), std::string::npos) << messages[0];
   EXPECT_NE(messages[0].find("\nfloat4 main() : COLOR { return Tnit; }\n"), std::string::npos) << messages[0];
+  // The compiler's own message, its line as the compiler saw it, and the caret line under it.
+  EXPECT_NE(messages[0].find("memory(4,32): error X3004: unknown variable 'Tnit'\n"
+                             "float4 main() : COLOR { return Tnit; }\n" +
+                             std::string(32, ' ') + "^\n"),
+            std::string::npos)
+      << messages[0];
   EXPECT_EQ(messages[1].rfind("Error in vertex shader: ", 0), 0u);
   ASSERT_EQ(effect.techniques.size(), 1u);
   EXPECT_TRUE(effect.techniques[0].passes.at(0).pixelShaders.empty());

@@ -1,7 +1,9 @@
 // Reading effect text: parameters, techniques, macros, includes and the errors of bad text.
+#include <cstdint>
 #include <cstring>
 
 #include "EffectTestSupport.h"
+#include "HlslCompiler.h"
 #include "PondEffect.h"
 
 namespace fernmoor::effect::testing {
@@ -221,6 +223,25 @@ TEST_F(EffectTest, RefusesMissingArgumentsAndCompiledEffects) {
   EXPECT_EQ(effect, nullptr);
   ASSERT_NE(errors, nullptr);
   errors->Release();
+}
+
+// The pond compiles its effect again whenever its macros change: a set of macros seen before
+// costs no compilation, and a shader the techniques share is compiled once.
+TEST_F(EffectTest, ShadersAreCompiledOncePerRun) {
+  const std::string text = std::string(kWaterLike) + "// compiled once\n";
+  const D3DXMACRO tint[] = {{"USE_TINT", ""}, {nullptr, nullptr}};
+  struct Step {
+    const char *label;
+    const D3DXMACRO *defines;
+    std::uint64_t compiled;
+  };
+  // MainVS() serves both techniques; MainPS(true) and MainPS(false) are two programs.
+  const Step steps[] = {{"first", nullptr, 3}, {"again", nullptr, 0}, {"tinted", tint, 3}, {"tinted again", tint, 0}};
+  for (const Step &step : steps) {
+    const std::uint64_t before = fernmoor::hlsl::CompilationCount();
+    ASSERT_NE(Make(text, step.defines), nullptr) << step.label;
+    EXPECT_EQ(fernmoor::hlsl::CompilationCount() - before, step.compiled) << step.label;
+  }
 }
 
 // A technique needing shader model 3 is skipped on a shader model 2 device.

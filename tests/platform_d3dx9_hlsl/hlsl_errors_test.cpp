@@ -42,7 +42,11 @@ struct ErrorCase {
   unsigned line;
   std::string quoted;  // text found at (line, column)
   const char *code;
+  const D3DXMACRO *defines = nullptr;
 };
+
+// Macros go in front of the text without moving its lines.
+const D3DXMACRO kMacros[] = {{"USE_FOG", ""}, {"SCALE", "2.0\n* 3"}, {nullptr, nullptr}};
 
 const std::string kPrologue = "sampler Diffuse : register(s0);\n\nfloat4 Tint : register(c0);\n";
 
@@ -56,6 +60,9 @@ std::vector<ErrorCase> Cases() {
        "}", "X3000"},
       {"UnknownFunction", "vs_3_0", "float4 main(float4 p : POSITION) : POSITION {\n\n  return frobnicate(p);\n}\n", 3,
        "frobnicate", ""},
+      {"MacrosKeepTheLines", "ps_2_0",
+       kPrologue + "float4 main(float2 uv : TEXCOORD0) : COLOR {\n#ifdef USE_FOG\n  return SCALE * Fgo;\n#endif\n}\n", 6,
+       "Fgo", "X3004", kMacros},
   };
 }
 
@@ -63,7 +70,7 @@ class HlslError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(HlslError, ReportsLineAndColumnOfTheTextAsGiven) {
   const ErrorCase &c = GetParam();
-  const Compiled out = Compile(c.source, c.profile);
+  const Compiled out = Compile(c.source, c.profile, "main", c.defines);
   EXPECT_TRUE(FAILED(out.hr));
   EXPECT_TRUE(out.tokens.empty());
   ASSERT_FALSE(out.errors.empty());
@@ -182,6 +189,25 @@ TEST(HlslRequest, IncludesComeFromTheHandler) {
   EXPECT_TRUE(FAILED(D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), nullptr, &include, "main",
                                        "ps_2_0", 0, &code, nullptr, nullptr)));
   EXPECT_EQ(code, nullptr);
+}
+
+TEST(HlslRequest, AnErrorInAnIncludedFileNamesThatFile) {
+  OneFileInclude include;
+  include.name = "common.h";
+  include.text = "float4 Tint : register(c5);\n\nfloat4 Shade(float4 c) { return c * Tnit; }\n";
+  const std::string source =
+      "// shading\n#include \"common.h\"\nfloat4 main(float4 c : COLOR0) : COLOR { return Shade(c) + Glow; }\n";
+  LPD3DXBUFFER code = nullptr, errors = nullptr;
+  EXPECT_TRUE(FAILED(D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), nullptr, &include, "main",
+                                       "ps_2_0", 0, &code, &errors, nullptr)));
+  EXPECT_EQ(code, nullptr);
+  ASSERT_NE(errors, nullptr);
+  const std::string text = static_cast<const char *>(errors->GetBufferPointer());
+  errors->Release();
+  EXPECT_EQ(include.open, 0);
+  // The included file's line and column are its own; the main text's error keeps its place.
+  EXPECT_NE(text.find("common.h(3,37): error X3004:"), std::string::npos) << text;
+  EXPECT_NE(text.find("memory(3,60): error X3004:"), std::string::npos) << text;
 }
 
 TEST(HlslRequest, IncludesAreReportedNotRead) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,24 @@ std::vector<ProgramCase> Cases() {
        {},
        {{"POSITION", 0}, {"BLENDWEIGHT", 0}, {"NORMAL", 0}},
        {{"POSITION", 0}, {"TEXCOORD", 2}}},
+      // Column-major (the default) takes a register per column, row_major one per row.
+      {"MatrixShapesTakeDirect3DRegisterCounts", "vs_3_0",
+       "float4x3 A : register(c0);\n"
+       "row_major float4x3 B : register(c3);\n"
+       "float3x4 C : register(c7);\n"
+       "row_major float3x4 D : register(c11);\n"
+       "float3x3 E : register(c14);\n"
+       "float4x4 F[2] : register(c17);\n"
+       "row_major float2x4 G[2] : register(c25);\n"
+       "float4 main(float4 p : POSITION) : POSITION {\n"
+       "  float3 a = mul(p, A) + mul(p, B) + mul(mul(C, p).xyz, E);\n"
+       "  return float4(a, 1) + mul(D, p).xyzz + mul(p, F[1]) + G[1][1];\n"
+       "}\n",
+       0xFFFE0300u,
+       {{"A", 0, 3}, {"B", 3, 4}, {"C", 7, 4}, {"D", 11, 3}, {"E", 14, 3}, {"F", 17, 8}, {"G", 25, 4}},
+       {},
+       {{"POSITION", 0}},
+       {{"POSITION", 0}}},
       {"PixelSamplerThenConstants", "ps_2_0", kDiffusePixel, 0xFFFF0200u,
        {{"Tint", 2, 1}},
        {{"Diffuse", 0}},
@@ -209,6 +228,46 @@ TEST(HlslMacros, DefinitionsSwitchCodeAndKeyTheCache) {
   const Compiled second = Compile(twoEntries, "ps_2_0", "other", none);
   ASSERT_EQ(second.hr, D3D_OK) << second.errors;
   EXPECT_NE(first.program.glsl, second.program.glsl);
+}
+
+TEST(HlslCache, EachRequestIsCompiledOncePerRun) {
+  // A text no other test compiles, so the counts are this test's own.
+  const std::string source =
+      "float4 Gain : register(c1);\n"
+      "float4 main(float4 c : COLOR0) : COLOR { return c * Gain * SCALE; } // cache count\n";
+  const D3DXMACRO two[] = {{"SCALE", "2"}, {nullptr, nullptr}};
+  const D3DXMACRO three[] = {{"SCALE", "3"}, {nullptr, nullptr}};
+  struct Step {
+    const char *label;
+    const char *profile;
+    const char *entry;
+    const D3DXMACRO *defines;
+    std::uint64_t compiled;  // how many compilations the step adds
+  };
+  const Step steps[] = {
+      {"first request", "ps_2_0", "main", two, 1},
+      {"the same again", "ps_2_0", "main", two, 0},
+      {"other macro value", "ps_2_0", "main", three, 1},
+      {"other profile", "ps_3_0", "main", two, 1},
+      {"first request a third time", "ps_2_0", "main", two, 0},
+      {"a missing entry fails", "ps_2_0", "missing", two, 1},
+      {"and is compiled again", "ps_2_0", "missing", two, 1},
+  };
+  for (const Step &step : steps) {
+    const std::uint64_t before = CompilationCount();
+    const Compiled out = Compile(source, step.profile, step.entry, step.defines);
+    EXPECT_EQ(SUCCEEDED(out.hr), std::string(step.entry) == "main") << step.label << ": " << out.errors;
+    EXPECT_EQ(CompilationCount() - before, step.compiled) << step.label;
+  }
+  // The text counts to its zero byte: what follows it does not make another program.
+  const std::uint64_t before = CompilationCount();
+  const std::string padded = source + std::string("\0tail", 5);
+  LPD3DXBUFFER code = nullptr;
+  ASSERT_EQ(D3DXCompileShader(padded.data(), static_cast<UINT>(padded.size()), two, nullptr, "main", "ps_2_0", 0, &code,
+                              nullptr, nullptr),
+            D3D_OK);
+  code->Release();
+  EXPECT_EQ(CompilationCount(), before);
 }
 
 TEST(HlslCarrier, DecodingRefusesStreamsWithoutAProgram) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "ShaderBytecode.h"
@@ -71,12 +72,13 @@ bool AllDigits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
-// "name:12: rest" -> (12, "rest"); false when the line names no place.
-bool SplitLocation(std::string_view text, unsigned long *line, std::string *rest) {
+// "name:12: rest" -> ("name", 12, "rest"); false when the line names no place.
+bool SplitLocation(std::string_view text, std::string *name, unsigned long *line, std::string *rest) {
   for (std::size_t colon = text.find(':'); colon != std::string_view::npos; colon = text.find(':', colon + 1)) {
     const std::size_t end = text.find(':', colon + 1);
     if (end == std::string_view::npos) return false;
     if (AllDigits(text.substr(colon + 1, end - colon - 1))) {
+      *name = std::string(text.substr(0, colon));
       *line = std::stoul(std::string(text.substr(colon + 1, end - colon - 1)));
       std::string_view tail = text.substr(end + 1);
       while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
@@ -88,9 +90,12 @@ bool SplitLocation(std::string_view text, unsigned long *line, std::string *rest
 }
 
 // Rewrites glslang's "ERROR: name:line: 'token' : text" lines to "name(line,col): error Xnnnn: text";
-// the column is where the quoted token first stands on that source line (1 when it does not).
-std::string RewriteLog(std::string_view log, std::string_view source, const char *sourceName) {
-  const std::vector<std::string> sourceLines = SplitLines(source);
+// the column is where the quoted token first stands on that line of that file (1 when it does not).
+// Included files are named by their own name and counted in their own lines.
+std::string RewriteLog(std::string_view log, std::string_view source, const char *sourceName,
+                       const std::map<std::string, std::string> &included) {
+  const std::vector<std::string> mainLines = SplitLines(source);
+  std::map<std::string, std::vector<std::string>> includedLines;
   std::string out;
   bool anyError = false;
   for (const std::string &line : SplitLines(log)) {
@@ -107,8 +112,20 @@ std::string RewriteLog(std::string_view log, std::string_view source, const char
     }
     const char *kind = error ? "error " : "warning ";
     unsigned long number = 0;
-    std::string text;
-    if (SplitLocation(body, &number, &text)) {
+    std::string text, file;
+    if (SplitLocation(body, &file, &number, &text)) {
+      const std::vector<std::string> *lines = &mainLines;
+      if (file != sourceName) {
+        const auto found = included.find(file);
+        if (found != included.end()) {
+          auto [at, fresh] = includedLines.try_emplace(file);
+          if (fresh) at->second = SplitLines(found->second);
+          lines = &at->second;
+        } else {
+          file = sourceName;  // a place glslang names otherwise is the main text's
+        }
+      }
+      const std::vector<std::string> &sourceLines = *lines;
       unsigned column = 1;
       const std::size_t close = text.size() > 1 && text[0] == '\'' ? text.find("' : ", 1) : std::string::npos;
       if (close != std::string::npos) {
@@ -121,7 +138,7 @@ std::string RewriteLog(std::string_view log, std::string_view source, const char
           if (at != std::string::npos) column = static_cast<unsigned>(at + 1);
         }
       }
-      out += std::string(sourceName) + "(" + std::to_string(std::max(number, 1ul)) + "," + std::to_string(column) +
+      out += file + "(" + std::to_string(std::max(number, 1ul)) + "," + std::to_string(column) +
              "): " + kind + ErrorCode(text) + ": " + text + "\n";
     } else {
       text = std::string(body);
@@ -155,6 +172,8 @@ class CIncludeBridge final : public glslang::TShader::Includer {
   IncludeResult *includeSystem(const char *name, const char *, size_t) override {
     return Open(D3DXINCLUDE_SYSTEM, name);
   }
+  // The text of every file served, by its name.
+  const std::map<std::string, std::string> &Texts() const { return m_texts; }
   void releaseInclude(IncludeResult *result) override {
     if (!result) return;
     m_handler->Close(result->userData);
@@ -166,9 +185,11 @@ class CIncludeBridge final : public glslang::TShader::Includer {
     LPCVOID data = nullptr;
     UINT bytes = 0;
     if (!m_handler || FAILED(m_handler->Open(type, name, nullptr, &data, &bytes)) || !data) return nullptr;
+    m_texts[name].assign(static_cast<const char *>(data), bytes);
     return new IncludeResult(name, static_cast<const char *>(data), bytes, const_cast<void *>(data));
   }
   ID3DXInclude *m_handler;
+  std::map<std::string, std::string> m_texts;  // kept for the columns of their messages
 };
 
 struct SpvcContext {
@@ -376,13 +397,13 @@ bool CompileHlsl(std::string_view source, const D3DXMACRO *defines, ID3DXInclude
       static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl | EShMsgHlslDX9Compatible);
   CIncludeBridge includer(include);
   if (!shader.parse(GetDefaultResources(), 100, false, messages, includer)) {
-    *errors = RewriteLog(shader.getInfoLog(), source, sourceName);
+    *errors = RewriteLog(shader.getInfoLog(), source, sourceName, includer.Texts());
     return false;
   }
   glslang::TProgram linked;
   linked.addShader(&shader);
   if (!linked.link(messages) || !linked.mapIO()) {
-    *errors = RewriteLog(linked.getInfoLog(), source, sourceName);
+    *errors = RewriteLog(linked.getInfoLog(), source, sourceName, includer.Texts());
     return false;
   }
   std::vector<unsigned> spirv;

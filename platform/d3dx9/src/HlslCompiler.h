@@ -20,4 +20,8 @@ DWORD ProfileVersion(std::string_view profile);
 bool CompileHlsl(std::string_view source, const D3DXMACRO *defines, ID3DXInclude *include, const char *entry,
                  const char *profile, const char *sourceName, CompiledProgram *program, std::string *errors);
 
+// How many programs D3DXCompileShader has compiled in this run, failures included; a request the
+// cache answers adds nothing.
+std::uint64_t CompilationCount();
+
 }  // namespace fernmoor::hlsl

@@ -1,4 +1,5 @@
 // D3DXCompileShader with a per-run cache of compiled programs.
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -30,8 +31,11 @@ std::mutex g_cacheMutex;
 std::map<std::string, std::vector<DWORD>> g_cache;
 // A program per distinct request; a run compiles a few dozen, so this only guards against runaway callers.
 constexpr std::size_t kCacheLimit = 512;
+std::atomic<std::uint64_t> g_compilations{0};
 
 }  // namespace
+
+std::uint64_t fernmoor::hlsl::CompilationCount() { return g_compilations.load(); }
 
 HRESULT WINAPI D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO *pDefines, LPD3DXINCLUDE pInclude,
                                  LPCSTR pFunctionName, LPCSTR pProfile, DWORD Flags, LPD3DXBUFFER *ppShader,
@@ -66,6 +70,7 @@ HRESULT WINAPI D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMAC
   fernmoor::hlsl::CompiledProgram program;
   std::string errors;
   std::vector<DWORD> tokens;
+  ++g_compilations;
   if (!fernmoor::hlsl::CompileHlsl(source, pDefines, pInclude, pFunctionName, pProfile, "memory", &program, &errors)) {
     if (ppErrorMsgs) ToBuffer(errors.c_str(), errors.size() + 1, ppErrorMsgs);
     return E_FAIL;
