@@ -396,6 +396,37 @@ TEST_F(GlBackendTest, ALockOfALockableRenderTargetSeesWhatWasCleared) {
   target->Release();
 }
 
+TEST_F(GlBackendTest, ReadBackFromTextureLevelsCubeFacesAndSixteenBitTargets) {
+  IDirect3DTexture9 *texture = nullptr;
+  IDirect3DCubeTexture9 *cube = nullptr;
+  ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+            D3D_OK);
+  ASSERT_EQ(device->CreateCubeTexture(8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube, nullptr), D3D_OK);
+  IDirect3DSurface9 *level = nullptr, *face = nullptr, *wide = nullptr;
+  texture->GetSurfaceLevel(0, &level);
+  cube->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_Y, 0, &face);
+  ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, 0, FALSE, &wide, nullptr), D3D_OK);
+  ASSERT_EQ(device->ColorFill(level, nullptr, kRed), D3D_OK);
+  ASSERT_EQ(device->ColorFill(face, nullptr, kGreen), D3D_OK);
+  ASSERT_EQ(device->ColorFill(wide, nullptr, kBlue), D3D_OK);
+  EXPECT_TRUE(Near(Read(level).at(15, 15), kRed));
+  EXPECT_TRUE(Near(Read(face).at(7, 0), kGreen));
+  // A 16-bit target reads back in its own format.
+  IDirect3DSurface9 *copy = nullptr;
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 8, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+  ASSERT_EQ(device->GetRenderTargetData(wide, copy), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(static_cast<const WORD *>(lr.pBits)[0], 0x001F);
+  copy->UnlockRect();
+  copy->Release();
+  wide->Release();
+  face->Release();
+  level->Release();
+  cube->Release();
+  texture->Release();
+}
+
 TEST(GlBackendChoice, TheEnvironmentPicksUntilAProgramChooses) {
   SetAdapterTable({StandardAdapter()});
   IDirect3D9 *d3d = Direct3DCreate9(D3D_SDK_VERSION);
