@@ -184,11 +184,12 @@ void Mesh::CreateBuffers(bool optimize) {
 
 void Mesh::SelectVertexSet(bool state) {
   if (state == m_UploadedVertexSetState) return;
-  if (state && !m_SmoothedBuilt) BuildSmoothedVertexSet();
+  if (m_SmoothedNormals && !m_SmoothedBuilt) BuildSmoothedVertexSet();
   if (!m_VertexBuffer) return;
   BYTE *memory = m_VertexBuffer->Lock(true);
   if (!memory) return;
-  const std::vector<uint8_t> &source = state ? m_SmoothedVertexData : *m_VertexData;
+  // The set follows the mesh's smoothing; the state only records the selection last uploaded.
+  const std::vector<uint8_t> &source = m_SmoothedNormals ? m_SmoothedVertexData : *m_VertexData;
   std::memcpy(memory, source.data(),
               std::min<std::size_t>({source.size(), std::size_t{m_VertexCount} * m_Stride, m_VertexBuffer->GetSize()}));
   m_UploadedVertexSetState = state;

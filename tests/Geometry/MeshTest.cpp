@@ -180,6 +180,27 @@ TEST_F(MeshFixture, SmoothingSharesNormalsWithinTheKeyTolerance) {
   }
 }
 
+TEST_F(MeshFixture, VertexSetSelectionUploadsTheSetOfTheMeshsSmoothing) {
+  // A corner shared by two faces at right angles: its smoothed normal differs from both loaded ones.
+  const std::vector<Vertex> v = {{0, 0, 0, 0, 0, 1, 0, 0}, {0, 1, 0, 0, 0, 1, 0, 0}, {-1, 0, 0, 0, 0, 1, 0, 0},
+                                 {0, 0, 0, 1, 0, 0, 0, 0}, {0, 0, 1, 1, 0, 0, 0, 0}, {0, 1, 0, 1, 0, 0, 0, 0}};
+  for (const bool smoothed : {true, false}) {
+    SCOPED_TRACE(smoothed ? "smoothed" : "plain");
+    m_Links.scene.smoothed = {"Smooth"};
+    auto object = Make(smoothed ? "Smooth" : "Plain", {MeshRecord(v, {0, 1, 2, 3, 4, 5})});
+    Mesh &mesh = *object->m_Meshes[0];
+    const std::vector<uint8_t> &expected = smoothed ? mesh.m_SmoothedVertexData : *mesh.m_VertexData;
+    // As a draw with a technique other than "OmniPass" selects, then as one with it.
+    for (const bool state : {false, true, false}) {
+      mesh.SelectVertexSet(state);
+      EXPECT_EQ(mesh.m_UploadedVertexSetState, state);
+      ASSERT_EQ(expected.size(), 6u * 32u);
+      EXPECT_EQ(std::memcmp(mesh.m_VertexBuffer->Lock(false), expected.data(), expected.size()), 0);
+    }
+    EXPECT_EQ(mesh.m_SmoothedBuilt, smoothed);
+  }
+}
+
 TEST_F(MeshFixture, RayTestFindsTheNearestHitAlongTheWholeLine) {
   // Two squares facing z, at z = 2 and z = 5.
   std::vector<Vertex> v = Quad(2.0f);
