@@ -10,6 +10,6 @@ function BumpVSBody()
   return [[
   float3x3 toTangent = float3x3(input.tangent, input.binormal, input.normal);
   output.lightTS = mul(toTangent, LightDirection.xyz);
-  output.viewTS = mul(toTangent, CameraPosition.xyz - input.position);
+  output.viewTS = mul(toTangent, EyePosition.xyz - input.position);
 ]]
 end

@@ -98,11 +98,13 @@ TEST(MeshGenerators, TrianglesFaceOutwardAndNormalsAreUnit) {
       const auto& a = c.mesh.vertices.at(c.mesh.indices[3 * t]);
       const auto& b = c.mesh.vertices.at(c.mesh.indices[3 * t + 1]);
       const auto& d = c.mesh.vertices.at(c.mesh.indices[3 * t + 2]);
-      const auto normal = Cross(Sub(b.position, a.position), Sub(d.position, a.position));
+      // Front faces wind clockwise seen from outside, so in the right-handed pack world the cross product of
+      // the edges points inward.
+      const auto inward = Cross(Sub(b.position, a.position), Sub(d.position, a.position));
       const auto out = Sub(a.position, c.centre.data());
-      EXPECT_GT(Dot(normal, out), 0.0f) << "triangle " << t;
+      EXPECT_LT(Dot(inward, out), 0.0f) << "triangle " << t;
       // The stored normal agrees with the winding.
-      EXPECT_GT(Dot(normal, {a.normal[0], a.normal[1], a.normal[2]}), 0.0f) << "triangle " << t;
+      EXPECT_LT(Dot(inward, {a.normal[0], a.normal[1], a.normal[2]}), 0.0f) << "triangle " << t;
     }
     for (const auto& v : c.mesh.vertices)
       EXPECT_NEAR(std::sqrt(v.normal[0] * v.normal[0] + v.normal[1] * v.normal[1] + v.normal[2] * v.normal[2]), 1.0f,

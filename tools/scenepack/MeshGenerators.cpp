@@ -26,10 +26,12 @@ GeneratedVertex Vertex(float x, float y, float z, float nx, float ny, float nz, 
   return vertex;
 }
 
+// The generators list each triangle counter-clockwise seen from its outside in the packs' right-handed
+// world; the device culls the faces that appear counter-clockwise, so the stored order is reversed.
 void Triangle(GeneratedMesh& mesh, std::size_t a, std::size_t b, std::size_t c) {
   mesh.indices.push_back(static_cast<uint16_t>(a));
-  mesh.indices.push_back(static_cast<uint16_t>(b));
   mesh.indices.push_back(static_cast<uint16_t>(c));
+  mesh.indices.push_back(static_cast<uint16_t>(b));
 }
 
 // Side of a tube along z: rings + 1 circles of segments + 1 vertices (the seam repeats for its texture
