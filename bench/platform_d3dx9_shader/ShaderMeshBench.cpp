@@ -1,4 +1,4 @@
-// Assembly speed of a typical shader, and speed and result (ACMR) of the mesh optimisation.
+// Assembly and HLSL compile speed of a typical shader (new and cached), and speed and result (ACMR) of the mesh optimisation.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,6 +36,55 @@ void AssembleVertexShader(benchmark::State &state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(sizeof kVertexShader - 1));
 }
 BENCHMARK(AssembleVertexShader);
+
+// An HLSL vertex program as the effect reader hands it over: generated declarations, then the code.
+const char kHlslVertexShader[] =
+    "float4x4 WorldViewProjection : register(c0);\n"
+    "float4x4 World : register(c4);\n"
+    "float4 LightDirection : register(c8);\n"
+    "float4 Ambient : register(c9);\n"
+    "struct Output { float4 position : POSITION; float2 uv : TEXCOORD0; float4 color : COLOR0; };\n"
+    "Output main(float3 position : POSITION, float3 normal : NORMAL, float2 uv : TEXCOORD0) {\n"
+    "  Output o;\n"
+    "  o.position = mul(float4(position, 1), WorldViewProjection);\n"
+    "  float3 n = normalize(mul(normal, (float3x3)World));\n"
+    "  o.color = Ambient + saturate(dot(n, -LightDirection.xyz));\n"
+    "  o.uv = uv;\n"
+    "  return o;\n"
+    "}\n";
+
+// The same request again, as every further effect load of a run makes it: answered by the cache.
+// Runs before the compile benchmark, whose programs fill the cache to its limit.
+void CompileHlslVertexShaderCached(benchmark::State &state) {
+  for (auto _ : state) {
+    LPD3DXBUFFER shader = nullptr;
+    D3DXCompileShader(kHlslVertexShader, sizeof kHlslVertexShader - 1, nullptr, nullptr, "main", "vs_2_0", 0, &shader,
+                      nullptr, nullptr);
+    if (!shader) {
+      state.SkipWithError("the program does not compile");
+      break;
+    }
+    shader->Release();
+  }
+}
+BENCHMARK(CompileHlslVertexShaderCached)->Unit(benchmark::kMicrosecond);
+
+// A program not seen before: glslang, SPIR-V and SPIRV-Cross (a different comment defeats the cache).
+void CompileHlslVertexShader(benchmark::State &state) {
+  int run = 0;
+  for (auto _ : state) {
+    const std::string text = std::string(kHlslVertexShader) + "// " + std::to_string(++run) + "\n";
+    LPD3DXBUFFER shader = nullptr;
+    D3DXCompileShader(text.c_str(), static_cast<UINT>(text.size()), nullptr, nullptr, "main", "vs_2_0", 0, &shader,
+                      nullptr, nullptr);
+    if (!shader) {
+      state.SkipWithError("the program does not compile");
+      break;
+    }
+    shader->Release();
+  }
+}
+BENCHMARK(CompileHlslVertexShader)->Unit(benchmark::kMicrosecond);
 
 // A grid of n x n quads with its faces shuffled, 32-bit indices.
 std::vector<std::uint32_t> ShuffledGrid(int n) {
