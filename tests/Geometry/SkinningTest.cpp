@@ -157,7 +157,9 @@ TEST_F(SkinningFixture, BoneRowsAreTheColumnsOfBindTimesWorld) {
 TEST_F(SkinningFixture, TwentyBonesUploadSixtyRows) {
   std::vector<std::string> names;
   for (int i = 0; i < 20; ++i) {
-    names.push_back("B" + std::to_string(i));
+    std::string name("B");  // appended, not "B" + ...: GCC 12 warns falsely
+    name += std::to_string(i);
+    names.push_back(name);
     AddBone(names.back(), Translation(float(i), 0, 0));
   }
   auto skin = MakeSkin(names);

@@ -14,19 +14,32 @@ struct E {
   BYTE type, usage, index;
 };
 
+// Appends rather than concatenating: GCC 12 warns falsely about "literal" + std::string in release builds.
 std::string Describe(const std::vector<D3DVERTEXELEMENT9> &elements) {
   std::string s;
-  for (const auto &e : elements)
-    s += "{" + std::to_string(e.Stream) + "," + std::to_string(e.Offset) + "," + std::to_string(e.Type) + "," +
-         std::to_string(e.Usage) + "," + std::to_string(e.UsageIndex) + "}";
+  for (const auto &e : elements) {
+    s += "{";
+    for (unsigned value : {unsigned{e.Stream}, unsigned{e.Offset}, unsigned{e.Type}, unsigned{e.Usage}}) {
+      s += std::to_string(value);
+      s += ",";
+    }
+    s += std::to_string(e.UsageIndex);
+    s += "}";
+  }
   return s;
 }
 
 std::string Describe(const std::vector<E> &elements) {
   std::string s;
-  for (const auto &e : elements)
-    s += "{0," + std::to_string(e.offset) + "," + std::to_string(e.type) + "," + std::to_string(e.usage) + "," +
-         std::to_string(e.index) + "}";
+  for (const auto &e : elements) {
+    s += "{0,";
+    for (unsigned value : {unsigned{e.offset}, unsigned{e.type}, unsigned{e.usage}}) {
+      s += std::to_string(value);
+      s += ",";
+    }
+    s += std::to_string(e.index);
+    s += "}";
+  }
   return s;
 }
 

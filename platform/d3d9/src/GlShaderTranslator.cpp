@@ -117,7 +117,12 @@ class CTranslator {
   std::string Register(const Operand &o, unsigned offset = 0);
   std::string Constant(unsigned number);
   std::string Source(const Operand &o, unsigned offset = 0);
-  std::string Scalar(const Operand &o) { return "(" + Source(o) + ").w"; }
+  std::string Scalar(const Operand &o) {
+    std::string s("(");  // appended, not "(" + ...: GCC 12 warns falsely
+    s += Source(o);
+    s += ").w";
+    return s;
+  }
   std::string BoolSource(const Operand &o);
   std::string IntRegister(unsigned number);
   std::string PredicateComponent(const Operand &predicate, unsigned component);
