@@ -307,6 +307,26 @@ struct ColourVertex {
   DWORD colour;
 };
 
+
+// A 32x32 render-target texture of `format` cleared to `clear`; `draw` runs with it bound, and it
+// is then shown over the back buffer (colour and alpha from the texture).
+void IntoTexture(VisualCase &c, D3DFORMAT format, D3DCOLOR clear, const std::function<void()> &draw) {
+  IDirect3DTexture9 *t = nullptr;
+  ASSERT_EQ(c.Device()->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &t, nullptr), D3D_OK);
+  IDirect3DSurface9 *level = nullptr;
+  t->GetSurfaceLevel(0, &level);
+  c.Device()->SetRenderTarget(0, level);
+  c.Device()->SetDepthStencilSurface(nullptr);
+  c.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, clear, 1, 0);
+  draw();
+  c.Device()->SetRenderTarget(0, c.back);
+  c.State(D3DRS_ALPHABLENDENABLE, FALSE);
+  c.TexturedQuad(t, 0, 0, 1, 1);
+  c.Device()->SetTexture(0, nullptr);
+  level->Release();
+  t->Release();
+}
+
 const Case kCases[] = {
     // Blending over the grey background (0x40 in every channel, alpha 0xFF).
     {"BlendSourceAlpha", Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, 0x80FF0000),
@@ -1035,6 +1055,55 @@ const Case kCases[] = {
        asBytes->Release();
      },
      {{16, 32, kBlue}, {48, 32, kRed}}},
+
+    // A target without alpha: its alpha reads as 1 when sampled and as the destination of a blend,
+    // whatever alpha was cleared or drawn into it.
+    {"TargetWithoutAlphaSamplesOpaque",
+     [](VisualCase &c) {
+       IntoTexture(c, D3DFMT_X8R8G8B8, 0x000000FF, [&] {
+         c.SelectDiffuse();
+         c.DrawScreen(ScreenQuad(0, 0, 16, 32, 0x2000FF00));
+       });
+     },
+     {{8, 8, kGreen}, {40, 40, kBlue}}},
+    {"TargetWithoutAlphaBlendsWithDestinationAlphaOne",
+     [](VisualCase &c) {
+       IntoTexture(c, D3DFMT_X8R8G8B8, 0x000000FF, [&] {
+         c.SelectDiffuse();
+         c.State(D3DRS_ALPHABLENDENABLE, TRUE);
+         c.State(D3DRS_SRCBLEND, D3DBLEND_DESTALPHA);
+         c.State(D3DRS_DESTBLEND, D3DBLEND_INVDESTALPHA);
+         c.DrawScreen(ScreenQuad(0, 0, 16, 32, 0x00FF0000));
+       });
+     },
+     {{8, 8, kRed}, {40, 40, kBlue}}},
+    {"TargetWithAlphaBlendsWithItsAlpha",
+     [](VisualCase &c) {
+       IntoTexture(c, D3DFMT_A8R8G8B8, 0x000000FF, [&] {
+         c.SelectDiffuse();
+         c.State(D3DRS_ALPHABLENDENABLE, TRUE);
+         c.State(D3DRS_SRCBLEND, D3DBLEND_DESTALPHA);
+         c.State(D3DRS_DESTBLEND, D3DBLEND_INVDESTALPHA);
+         c.DrawScreen(ScreenQuad(0, 0, 16, 32, 0xFFFF0000));
+       });
+     },
+     {{8, 8, 0x000000FF}, {40, 40, 0x000000FF}}},
+
+    {"CopiesThroughATargetWithoutAlphaComeOutOpaque",
+     [](VisualCase &c) {
+       IDirect3DSurface9 *withAlpha = nullptr, *without = nullptr;
+       ASSERT_EQ(c.Device()->CreateRenderTarget(64, 64, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &withAlpha, nullptr),
+                 D3D_OK);
+       ASSERT_EQ(c.Device()->CreateRenderTarget(64, 64, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &without, nullptr),
+                 D3D_OK);
+       ASSERT_EQ(c.Device()->ColorFill(withAlpha, nullptr, 0x00FF0000), D3D_OK);
+       EXPECT_EQ(c.Device()->StretchRect(withAlpha, nullptr, without, nullptr, D3DTEXF_NONE), D3D_OK);
+       const RECT right = {32, 0, 64, 64};
+       EXPECT_EQ(c.Device()->StretchRect(without, &right, c.back, &right, D3DTEXF_NONE), D3D_OK);
+       withAlpha->Release();
+       without->Release();
+     },
+     {{8, 8, kBack}, {48, 8, kRed}}},
 };
 
 TEST_P(VisualCase, ShowsItsPixels) {

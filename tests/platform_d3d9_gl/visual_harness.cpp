@@ -1,14 +1,24 @@
 #include "visual_harness.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace fernmoor::d3d9::testing {
+
+namespace {
+std::string Hex(D3DCOLOR c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(c));
+  return text;
+}
+}  // namespace
 
 ::testing::AssertionResult Near(D3DCOLOR actual, D3DCOLOR expected, int tolerance) {
   for (int shift = 0; shift < 32; shift += 8) {
     const int a = static_cast<int>((actual >> shift) & 0xFF), e = static_cast<int>((expected >> shift) & 0xFF);
     if (std::abs(a - e) > tolerance)
-      return ::testing::AssertionFailure() << std::hex << "got 0x" << actual << ", want 0x" << expected;
+      return ::testing::AssertionFailure() << "got " << Hex(actual) << ", want " << Hex(expected);
   }
   return ::testing::AssertionSuccess();
 }

@@ -45,6 +45,7 @@ struct GlSurface {
   GlFormat format;
   // Drawn into, cleared and read back by GL (compressed levels are only sampled).
   bool Renderable() const { return format.kind == GlFormatKind::Converted || format.kind == GlFormatKind::Direct; }
+  bool HasAlpha() const { return format.swizzle[3] == GL_ALPHA; }
   bool memoryNewer = true;  // the front end's memory was written (lock, copy) since the last upload
   bool gpuNewer = false;    // GL drew or cleared since the memory was last brought up to date
 };
@@ -283,6 +284,13 @@ class CGlBackend final : public IRenderBackend {
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom, destRect.left,
                       destRect.top, destRect.right, destRect.bottom, mask, glFilter);
+    if (!src->depth && !dst->HasAlpha() && src->HasAlpha()) {
+      // A blit copies alpha too: a target without alpha gets its 1 back.
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+      glClearColor(0, 0, 0, 1);
+      Scissor(destRect);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
     GpuWritten(*dst);
   }
 
@@ -572,7 +580,7 @@ class CGlBackend final : public IRenderBackend {
     AttachDraw(*g);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
-                 ((color >> 24) & 0xFF) / 255.0f);
+                 g->HasAlpha() ? ((color >> 24) & 0xFF) / 255.0f : 1.0f);
     for (const RECT &region : regions) {
       const RECT r = Intersect(region, surface.Bounds());
       if (Empty(r)) continue;
@@ -640,6 +648,8 @@ class CGlBackend final : public IRenderBackend {
       m_attached = attach;
     }
     info.depth = info.stencil = attach[kMaxRenderTargets] != nullptr;
+    for (UINT i = 0; i < kMaxRenderTargets; ++i)
+      if (attach[i] && !attach[i]->HasAlpha()) info.withoutAlpha |= 1u << i;
     written = attach;
     return true;
   }

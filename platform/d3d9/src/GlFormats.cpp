@@ -38,6 +38,13 @@ GlFormat GlFormatOf(D3DFORMAT format, bool depthUsage, bool s3tc) {
   } else if (HasColorAccess(format)) {
     f.kind = GlFormatKind::Converted;
     f.internalFormat = GL_RGBA8;
+    switch (format) {
+      case D3DFMT_X8R8G8B8: case D3DFMT_X8B8G8R8: case D3DFMT_R8G8B8: case D3DFMT_R5G6B5:
+      case D3DFMT_X1R5G5B5: case D3DFMT_X4R4G4B4: case D3DFMT_L8:
+        f.swizzle[3] = GL_ONE;  // stored as RGBA8, read with the alpha the format lacks
+        break;
+      default: break;
+    }
   }
   return f;
 }

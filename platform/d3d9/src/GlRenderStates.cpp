@@ -168,6 +168,10 @@ void CGlRenderStates::Apply(const DeviceState &state, const GlTargetInfo &target
   a.colorMask[1] = rs[D3DRS_COLORWRITEENABLE1];
   a.colorMask[2] = rs[D3DRS_COLORWRITEENABLE2];
   a.colorMask[3] = rs[D3DRS_COLORWRITEENABLE3];
+  // A target without alpha keeps alpha 1 (as its clears leave it), so that blending with the
+  // destination alpha, copies and sampling all see the 1 Direct3D reads there.
+  for (UINT i = 0; i < kMaxRenderTargets; ++i)
+    if ((target.withoutAlpha >> i) & 1) a.colorMask[i] &= ~static_cast<DWORD>(D3DCOLORWRITEENABLE_ALPHA);
   a.fill = rs[D3DRS_FILLMODE] == D3DFILL_POINT ? GL_POINT : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL;
   // User clip planes do not apply to pre-transformed vertices.
   a.clipPlanes = pretransformed ? 0 : rs[D3DRS_CLIPPLANEENABLE] & ((1u << kGlClipPlanes) - 1);
