@@ -157,6 +157,70 @@ TEST_F(EffectTest, ConstantsFillTheRegistersTheProgramReads) {
   EXPECT_EQ(regs[0][0], 0.0f);
 }
 
+// Each matrix shape lands in the registers the program reads it from: column-major a register per
+// column (float4x3 three, float3x4 four), row_major a register per row; array elements one after another.
+TEST_F(EffectTest, MatrixShapesAndArraysFillRegistersInDirect3DPacking) {
+  const std::string text =
+      "float4x3 Bones[2];\n"
+      "row_major float4x4 Rows;\n"
+      "float3x4 Wide;\n"
+      "float4 Lights[3];\n"
+      "float4 PS() : COLOR {\n"
+      "  return Lights[2] + mul(float4(1, 1, 1, 1), Bones[1]).xyzz + mul(float4(1, 1, 1, 1), Rows) +\n"
+      "         mul(float3(1, 1, 1), Wide);\n"
+      "}\n"
+      "technique T { pass P { PixelShader = compile ps_3_0 PS(); } }\n";
+  ID3DXEffect *effect = Make(text);
+  ASSERT_NE(effect, nullptr);
+  auto numbered = [](float base) {
+    D3DXMATRIX m;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) m.m[r][c] = base + static_cast<float>(4 * r + c);
+    return m;
+  };
+  const D3DXMATRIX bones[2] = {numbered(100), numbered(200)};
+  const D3DXMATRIX rows = numbered(300), wide = numbered(400);
+  const D3DXVECTOR4 lights[3] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+  ASSERT_EQ(effect->SetMatrixArray("Bones", bones, 2), D3D_OK);
+  ASSERT_EQ(effect->SetMatrix("Rows", &rows), D3D_OK);
+  ASSERT_EQ(effect->SetMatrix("Wide", &wide), D3D_OK);
+  ASSERT_EQ(effect->SetVectorArray("Lights", lights, 3), D3D_OK);
+
+  D3DXHANDLE pass = effect->GetPass("T", 0);
+  const hlsl::ConstantBinding b = Binding(effect, pass, true, "Bones"), r = Binding(effect, pass, true, "Rows"),
+                              w = Binding(effect, pass, true, "Wide"), l = Binding(effect, pass, true, "Lights");
+  EXPECT_EQ(b.registerCount, 6u);
+  EXPECT_EQ(r.registerCount, 4u);
+  EXPECT_EQ(w.registerCount, 4u);
+  EXPECT_EQ(l.registerCount, 3u);
+  UINT passes = 0;
+  ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  float reg[4] = {};
+  auto read = [&](unsigned n) {
+    EXPECT_EQ(device->GetPixelShaderConstantF(n, reg, 1), D3D_OK);
+  };
+  for (unsigned e = 0; e < 2; ++e)
+    for (unsigned j = 0; j < 3; ++j) {
+      read(b.firstRegister + 3 * e + j);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(reg[k], bones[e].m[k][j]) << "bone " << e << " column " << j;
+    }
+  for (unsigned i = 0; i < 4; ++i) {
+    read(r.firstRegister + i);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(reg[k], rows.m[i][k]) << "row " << i;
+  }
+  for (unsigned j = 0; j < 4; ++j) {
+    read(w.firstRegister + j);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(reg[k], wide.m[k][j]) << "wide column " << j;
+  }
+  for (unsigned i = 0; i < 3; ++i) {
+    read(l.firstRegister + i);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(reg[k], lights[i][k]) << "light " << i;
+  }
+  ASSERT_EQ(effect->EndPass(), D3D_OK);
+  ASSERT_EQ(effect->End(), D3D_OK);
+}
+
 TEST_F(EffectTest, LiteralStatesOfEveryGroup) {
   const std::string text = R"(
 float4x4 View;

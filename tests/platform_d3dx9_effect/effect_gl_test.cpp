@@ -2,6 +2,7 @@
 // texture reach the pixels.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -89,8 +90,12 @@ struct Vertex {
 ::testing::AssertionResult Near(D3DCOLOR actual, D3DCOLOR expected, int tolerance = 3) {
   for (int shift = 0; shift < 24; shift += 8) {
     const int a = static_cast<int>((actual >> shift) & 0xFF), e = static_cast<int>((expected >> shift) & 0xFF);
-    if (std::abs(a - e) > tolerance)
-      return ::testing::AssertionFailure() << std::hex << "got 0x" << actual << ", want 0x" << expected;
+    if (std::abs(a - e) > tolerance) {
+      // Each << of an AssertionResult starts a new message, so a manipulator would not carry over.
+      char text[48];
+      std::snprintf(text, sizeof text, "got 0x%08X, want 0x%08X", unsigned(actual), unsigned(expected));
+      return ::testing::AssertionFailure() << text;
+    }
   }
   return ::testing::AssertionSuccess();
 }
