@@ -284,8 +284,8 @@ class CGlBackend final : public IRenderBackend {
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom, destRect.left,
                       destRect.top, destRect.right, destRect.bottom, mask, glFilter);
-    if (!src->depth && !dst->HasAlpha() && src->HasAlpha()) {
-      // A blit copies alpha too: a target without alpha gets its 1 back.
+    if (!src->depth && !src->HasAlpha() && dst->HasAlpha()) {
+      // A blit copies the alpha a surface without alpha holds; Direct3D's copy brings 1.
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
       glClearColor(0, 0, 0, 1);
       Scissor(destRect);

@@ -129,9 +129,17 @@ void CGlRenderStates::Apply(const DeviceState &state, const GlTargetInfo &target
     // The two "both" factors set the source and destination at once.
     if (src == D3DBLEND_BOTHSRCALPHA) src = D3DBLEND_SRCALPHA, dst = D3DBLEND_INVSRCALPHA;
     if (src == D3DBLEND_BOTHINVSRCALPHA) src = D3DBLEND_INVSRCALPHA, dst = D3DBLEND_SRCALPHA;
-    a.src = GlBlendFactor(src), a.dst = GlBlendFactor(dst), a.op = GlBlendOp(rs[D3DRS_BLENDOP]);
+    // A target without alpha holds whatever alpha was drawn; Direct3D reads 1 there.
+    const bool destAlphaOne = target.withoutAlpha & 1;
+    auto factor = [&](DWORD blend) {
+      if (destAlphaOne && blend == D3DBLEND_DESTALPHA) return static_cast<GLenum>(GL_ONE);
+      if (destAlphaOne && (blend == D3DBLEND_INVDESTALPHA || blend == D3DBLEND_SRCALPHASAT))
+        return static_cast<GLenum>(GL_ZERO);
+      return GlBlendFactor(blend);
+    };
+    a.src = factor(src), a.dst = factor(dst), a.op = GlBlendOp(rs[D3DRS_BLENDOP]);
     if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
-      a.srcAlpha = GlBlendFactor(rs[D3DRS_SRCBLENDALPHA]), a.dstAlpha = GlBlendFactor(rs[D3DRS_DESTBLENDALPHA]);
+      a.srcAlpha = factor(rs[D3DRS_SRCBLENDALPHA]), a.dstAlpha = factor(rs[D3DRS_DESTBLENDALPHA]);
       a.opAlpha = GlBlendOp(rs[D3DRS_BLENDOPALPHA]);
     } else {
       a.srcAlpha = a.src, a.dstAlpha = a.dst, a.opAlpha = a.op;
@@ -168,10 +176,6 @@ void CGlRenderStates::Apply(const DeviceState &state, const GlTargetInfo &target
   a.colorMask[1] = rs[D3DRS_COLORWRITEENABLE1];
   a.colorMask[2] = rs[D3DRS_COLORWRITEENABLE2];
   a.colorMask[3] = rs[D3DRS_COLORWRITEENABLE3];
-  // A target without alpha keeps alpha 1 (as its clears leave it), so that blending with the
-  // destination alpha, copies and sampling all see the 1 Direct3D reads there.
-  for (UINT i = 0; i < kMaxRenderTargets; ++i)
-    if ((target.withoutAlpha >> i) & 1) a.colorMask[i] &= ~static_cast<DWORD>(D3DCOLORWRITEENABLE_ALPHA);
   a.fill = rs[D3DRS_FILLMODE] == D3DFILL_POINT ? GL_POINT : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL;
   // User clip planes do not apply to pre-transformed vertices.
   a.clipPlanes = pretransformed ? 0 : rs[D3DRS_CLIPPLANEENABLE] & ((1u << kGlClipPlanes) - 1);

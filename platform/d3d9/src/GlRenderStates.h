@@ -29,7 +29,7 @@ struct GlTargetInfo {
   bool depth = false;
   bool stencil = false;
   UINT colorTargets = 1;
-  DWORD withoutAlpha = 0;  // bit i: target i's format has no alpha, which must stay 1
+  DWORD withoutAlpha = 0;  // bit i: target i's format has no alpha (Direct3D reads 1 there)
 };
 
 // Sets every fixed GL state that a draw depends on from the device's render states. Only calls GL
