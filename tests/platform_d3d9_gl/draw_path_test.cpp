@@ -62,6 +62,38 @@ TEST_F(DrawPathTest, AVertexBufferChangedAfterADrawIsUploadedForTheNext) {
   }
 }
 
+TEST_F(DrawPathTest, DrawsWithTheSameLayoutFollowTheirOwnBuffers) {
+  // Buffers swapped, freed and made anew (GL may hand out a freed buffer's name again) between
+  // draws of one layout: each draw reads the buffer bound for it.
+  IDirect3DVertexBuffer9 *left = Vertices(ScreenQuad(0, 0, 16, 64, kRed));
+  IDirect3DVertexBuffer9 *right = Vertices(ScreenQuad(16, 0, 32, 64, kGreen));
+  device->SetFVF(kScreenFvf);
+  device->SetStreamSource(0, right, 0, sizeof(ScreenVertex));
+  ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  device->SetStreamSource(0, left, 0, sizeof(ScreenVertex));  // the first made: its name is the first given again
+  ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  device->SetStreamSource(0, nullptr, 0, 0);
+  left->Release();
+  right->Release();
+  IDirect3DVertexBuffer9 *again = Vertices(ScreenQuad(32, 0, 48, 64, kBlue));
+  device->SetStreamSource(0, again, 0, sizeof(ScreenVertex));
+  ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  // And a draw from memory between draws from a buffer.
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, ScreenQuad(48, 0, 56, 64, kGreen).data(), sizeof(ScreenVertex)),
+            D3D_OK);
+  device->SetStreamSource(0, again, 0, sizeof(ScreenVertex));
+  Fill(again, ScreenQuad(56, 0, 64, 64, kRed));
+  ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  const Picture pic = ReadBack();
+  EXPECT_TRUE(Near(pic.at(8, 8), kRed));
+  EXPECT_TRUE(Near(pic.at(24, 8), kGreen));
+  EXPECT_TRUE(Near(pic.at(40, 8), kBlue));
+  EXPECT_TRUE(Near(pic.at(52, 8), kGreen));
+  EXPECT_TRUE(Near(pic.at(60, 8), kRed));
+  device->SetStreamSource(0, nullptr, 0, 0);
+  again->Release();
+}
+
 TEST_F(DrawPathTest, IndexedDrawsFromBuffersWithABaseVertexAndBothIndexSizes) {
   // Three quads in one buffer; the indices name the first and the base vertex picks the quad.
   std::vector<ScreenVertex> all;

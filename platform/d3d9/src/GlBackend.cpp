@@ -78,6 +78,18 @@ struct GlAttribFormat {
   GLenum type;
   GLboolean normalized;
 };
+
+// How one attribute of a draw is fed: an array of a buffer, or a constant when the vertices lack it.
+struct GlInput {
+  GLuint location = 0, buffer = 0;
+  GLint size = 0;
+  GLenum type = 0;
+  GLboolean normalized = GL_FALSE;
+  bool integer = false, white = false;
+  GLsizei stride = 0;
+  uintptr_t offset = 0;
+  bool operator==(const GlInput &) const = default;
+};
 bool AttribFormat(BYTE declType, GlAttribFormat &f) {
   switch (declType) {
     case D3DDECLTYPE_FLOAT1: f = {1, GL_FLOAT, GL_FALSE}; return true;
@@ -184,6 +196,7 @@ class CGlBackend final : public IRenderBackend {
     }
     if (auto it = m_buffers.find(&resource); it != m_buffers.end()) {
       glDeleteBuffers(1, &it->second.id);
+      m_inputsValid = false;
       m_buffers.erase(it);
     }
   }
@@ -741,8 +754,9 @@ class CGlBackend final : public IRenderBackend {
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices) * draw.userStride, draw.userVertices,
                    GL_STREAM_DRAW);
     }
-    for (GLint location : m_enabledAttributes) glDisableVertexAttribArray(static_cast<GLuint>(location));
-    m_enabledAttributes.clear();
+    // The arrays are specified again only when they differ from the last draw's: every change
+    // makes the driver check its whole vertex setup anew.
+    m_inputs.clear();
     for (const GlAttribute &a : program->attributes) {
       const D3DVERTEXELEMENT9 *element = nullptr;
       for (const D3DVERTEXELEMENT9 &e : layout)
@@ -762,22 +776,40 @@ class CGlBackend final : public IRenderBackend {
           }
         }
       }
-      const auto location = static_cast<GLuint>(a.location);
+      GlInput in;
+      in.location = static_cast<GLuint>(a.location);
       if (!buffer) {
         // What Direct3D reads for an input the vertices lack: white for the diffuse colour.
-        const bool white = a.usage == D3DDECLUSAGE_COLOR && a.usageIndex == 0;
-        if (a.integer) glVertexAttribI4i(location, 0, 0, 0, 0);
-        else glVertexAttrib4f(location, white ? 1.0f : 0.0f, white ? 1.0f : 0.0f, white ? 1.0f : 0.0f, 1.0f);
-        continue;
+        in.integer = a.integer;
+        in.white = a.usage == D3DDECLUSAGE_COLOR && a.usageIndex == 0;
+      } else {
+        in.buffer = buffer;
+        in.size = format.size, in.type = format.type, in.normalized = format.normalized;
+        in.integer = a.integer && format.size != GL_BGRA && format.type != GL_FLOAT && format.type != GL_HALF_FLOAT;
+        in.stride = static_cast<GLsizei>(stride);
+        in.offset = offset;
       }
-      glBindBuffer(GL_ARRAY_BUFFER, buffer);
-      const void *pointer = reinterpret_cast<const void *>(static_cast<uintptr_t>(offset));
-      if (a.integer && format.size != GL_BGRA && format.type != GL_FLOAT && format.type != GL_HALF_FLOAT)
-        glVertexAttribIPointer(location, format.size, format.type, static_cast<GLsizei>(stride), pointer);
-      else
-        glVertexAttribPointer(location, format.size, format.type, format.normalized, static_cast<GLsizei>(stride), pointer);
-      glEnableVertexAttribArray(location);
-      m_enabledAttributes.push_back(a.location);
+      m_inputs.push_back(in);
+    }
+    if (!m_inputsValid || m_inputs != m_lastInputs) {
+      for (GLint location : m_enabledAttributes) glDisableVertexAttribArray(static_cast<GLuint>(location));
+      m_enabledAttributes.clear();
+      for (const GlInput &in : m_inputs) {
+        if (!in.buffer) {
+          const float v = in.white ? 1.0f : 0.0f;
+          if (in.integer) glVertexAttribI4i(in.location, 0, 0, 0, 0);
+          else glVertexAttrib4f(in.location, v, v, v, 1.0f);
+          continue;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, in.buffer);
+        const void *pointer = reinterpret_cast<const void *>(in.offset);
+        if (in.integer) glVertexAttribIPointer(in.location, in.size, in.type, in.stride, pointer);
+        else glVertexAttribPointer(in.location, in.size, in.type, in.normalized, in.stride, pointer);
+        glEnableVertexAttribArray(in.location);
+        m_enabledAttributes.push_back(static_cast<GLint>(in.location));
+      }
+      std::swap(m_inputs, m_lastInputs);
+      m_inputsValid = true;
     }
 
     const GLenum mode = GlPrimitive(draw.type);
@@ -797,7 +829,7 @@ class CGlBackend final : public IRenderBackend {
                                  draw.baseVertex);
       }
     }
-    glBindVertexArray(0);
+    // The vertex array stays bound: binding another makes the driver check the arrays again.
     for (GlSurface *g : written)
       if (g) GpuWritten(*g);
   }
@@ -833,6 +865,8 @@ class CGlBackend final : public IRenderBackend {
   GLuint m_program = 0;
   std::array<GlSurface *, kMaxRenderTargets + 1> m_attached{};
   std::vector<GLint> m_enabledAttributes;
+  std::vector<GlInput> m_inputs, m_lastInputs;  // this draw's and those the vertex array holds
+  bool m_inputsValid = false;                    // false after a buffer name was freed (it may come back)
   static constexpr UINT kUnits = kSamplerSlots - 1;  // 16 pixel samplers, then the 4 vertex ones
   std::array<CGlSampler, kUnits> m_samplers;
   std::array<GLuint, kUnits> m_unitTexture{}, m_unitSampler{};

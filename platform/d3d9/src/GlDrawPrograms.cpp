@@ -221,10 +221,16 @@ void CGlDrawPrograms::Upload(const DeviceState &state, const std::vector<D3DVERT
   // Direct3D samples pixel centres at whole coordinates, GL half-way between them: move the
   // picture by half a pixel right and down. Down a 1/256 pixel less: with the top-left origin GL
   // leaves out centres on a top edge, Direct3D takes them (and leaves out those on a bottom edge).
-  if (program.halfPixel >= 0)
-    glProgramUniform2f(program.id, program.halfPixel, 1.0f / width, -(1.0f - 1.0f / 128) / height);
+  GlLinkedProgram::PlainUniforms &last = program.lastSet;
+  const bool all = !program.lastSetValid;
+  program.lastSetValid = true;
+  const std::array<float, 2> half = {1.0f / width, -(1.0f - 1.0f / 128) / height};
+  if (program.halfPixel >= 0 && (all || half != last.halfPixel)) {
+    glProgramUniform2f(program.id, program.halfPixel, half[0], half[1]);
+    last.halfPixel = half;
+  }
   if (program.clipPlanes >= 0) {
-    float planes[kGlClipPlanes][4] = {};
+    std::array<float, 4 * kGlClipPlanes> planes{};
     const DWORD enabled = pretransformed ? 0 : state.renderStates[D3DRS_CLIPPLANEENABLE];
     float toWorld[16];
     bool invertible = true;
@@ -238,19 +244,27 @@ void CGlDrawPrograms::Upload(const DeviceState &state, const std::vector<D3DVERT
     for (UINT i = 0; i < kGlClipPlanes; ++i) {
       if (!((enabled >> i) & 1)) continue;
       const auto &p = state.clipPlanes[i];
+      float *plane = &planes[4 * i];
       if (!m.vertexFixed) {
-        std::copy(p.begin(), p.end(), planes[i]);
+        std::copy(p.begin(), p.end(), plane);
       } else if (invertible) {
         for (int r = 0; r < 4; ++r)
-          planes[i][r] = toWorld[r * 4 + 0] * p[0] + toWorld[r * 4 + 1] * p[1] + toWorld[r * 4 + 2] * p[2] + toWorld[r * 4 + 3] * p[3];
+          plane[r] = toWorld[r * 4 + 0] * p[0] + toWorld[r * 4 + 1] * p[1] + toWorld[r * 4 + 2] * p[2] + toWorld[r * 4 + 3] * p[3];
       }
     }
-    glProgramUniform4fv(program.id, program.clipPlanes, kGlClipPlanes, &planes[0][0]);
+    if (all || planes != last.clipPlanes) {
+      glProgramUniform4fv(program.id, program.clipPlanes, kGlClipPlanes, planes.data());
+      last.clipPlanes = planes;
+    }
   }
   if (program.pointSize >= 0) {
     const float size = StateFloat(state.renderStates[D3DRS_POINTSIZE]);
     const float lo = StateFloat(state.renderStates[D3DRS_POINTSIZE_MIN]), hi = StateFloat(state.renderStates[D3DRS_POINTSIZE_MAX]);
-    glProgramUniform1f(program.id, program.pointSize, std::max(1.0f, std::clamp(size, lo, std::max(lo, hi))));
+    const float pointSize = std::max(1.0f, std::clamp(size, lo, std::max(lo, hi)));
+    if (all || pointSize != last.pointSize) {
+      glProgramUniform1f(program.id, program.pointSize, pointSize);
+      last.pointSize = pointSize;
+    }
   }
 }
 

@@ -61,6 +61,15 @@ struct GlLinkedProgram {
   std::vector<GlAttribute> attributes;
   std::array<GLint, kBlockCount> blockBytes{};  // what the program declares; 0 for a block it lacks
   GLint halfPixel = -1, clipPlanes = -1, pointSize = -1;
+  // Those three as last set: a draw sets only what changed (each set makes the driver upload the
+  // program's uniforms again).
+  struct PlainUniforms {
+    std::array<float, 2> halfPixel{};
+    std::array<float, 4 * kGlClipPlanes> clipPlanes{};
+    float pointSize = 0;
+  };
+  mutable PlainUniforms lastSet{};
+  mutable bool lastSetValid = false;
 };
 
 // Linked programs by the ids of their texts. Texts are interned once (the callers keep the id
