@@ -1,4 +1,5 @@
 #include "Effect.h"
+#include "EffectValues.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,43 +10,8 @@ const IID IID_ID3DXEffect = {0xf6ceb4b3, 0x4e4c, 0x40dd, {0xb8, 0x83, 0x8d, 0x8d
 namespace fernmoor::effect {
 namespace {
 
-float BitsFloat(DWORD d) {
-  float f;
-  std::memcpy(&f, &d, 4);
-  return f;
-}
-
-DWORD FloatBits(float f) {
-  DWORD d;
-  std::memcpy(&d, &f, 4);
-  return d;
-}
-
 bool IsNumeric(const ParameterDef &def) { return def.parameterClass != D3DXPC_OBJECT && def.parameterClass != D3DXPC_STRUCT; }
 bool IsTexture(const ParameterDef &def) { return def.type >= D3DXPT_TEXTURE && def.type <= D3DXPT_TEXTURECUBE; }
-
-// A value as the parameter's base type stores it.
-DWORD FromFloat(D3DXPARAMETER_TYPE type, float f) {
-  switch (type) {
-    case D3DXPT_FLOAT:
-      return FloatBits(f);
-    case D3DXPT_BOOL:
-      return f != 0.0f ? 1 : 0;
-    default:
-      return static_cast<DWORD>(SaturatedInt(f));
-  }
-}
-
-float ToFloat(D3DXPARAMETER_TYPE type, DWORD d) {
-  switch (type) {
-    case D3DXPT_FLOAT:
-      return BitsFloat(d);
-    case D3DXPT_BOOL:
-      return d ? 1.0f : 0.0f;
-    default:
-      return static_cast<float>(static_cast<INT>(d));
-  }
-}
 
 }  // namespace
 
@@ -280,7 +246,7 @@ HRESULT CEffect::WriteFloats(Parameter *p, const float *values, size_t count, si
   std::vector<DWORD> &stored = p->def.values;
   if (first >= stored.size()) return D3DERR_INVALIDCALL;
   count = std::min(count, stored.size() - first);
-  for (size_t i = 0; i < count; ++i) stored[first + i] = FromFloat(p->def.type, values[i]);
+  for (size_t i = 0; i < count; ++i) stored[first + i] = StoredValue(p->def.type, values[i]);
   ++p->version;
   return D3D_OK;
 }
@@ -290,7 +256,7 @@ HRESULT CEffect::ReadFloats(Parameter *p, float *values, size_t count, size_t fi
   const std::vector<DWORD> &stored = p->def.values;
   if (first >= stored.size()) return D3DERR_INVALIDCALL;
   const size_t n = std::min(count, stored.size() - first);
-  for (size_t i = 0; i < n; ++i) values[i] = ToFloat(p->def.type, stored[first + i]);
+  for (size_t i = 0; i < n; ++i) values[i] = StoredFloat(p->def.type, stored[first + i]);
   for (size_t i = n; i < count; ++i) values[i] = 0.0f;
   return D3D_OK;
 }
@@ -305,7 +271,7 @@ HRESULT CEffect::WriteVectors(Parameter *p, const D3DXVECTOR4 *v, UINT count) {
   const size_t elements = std::min<size_t>(count, std::max<UINT>(def.elements, 1));
   for (size_t e = 0; e < elements; ++e) {
     const float components[4] = {v[e].x, v[e].y, v[e].z, v[e].w};
-    for (size_t c = 0; c < width && c < 4; ++c) p->def.values[e * width + c] = FromFloat(def.type, components[c]);
+    for (size_t c = 0; c < width && c < 4; ++c) p->def.values[e * width + c] = StoredValue(def.type, components[c]);
   }
   ++p->version;
   return D3D_OK;
@@ -320,7 +286,7 @@ HRESULT CEffect::ReadVectors(Parameter *p, D3DXVECTOR4 *v, UINT count) {
   const size_t elements = std::max<UINT>(def.elements, 1);
   for (size_t e = 0; e < count; ++e) {
     float components[4] = {0, 0, 0, 0};
-    for (size_t c = 0; c < width && c < 4 && e < elements; ++c) components[c] = ToFloat(def.type, def.values[e * width + c]);
+    for (size_t c = 0; c < width && c < 4 && e < elements; ++c) components[c] = StoredFloat(def.type, def.values[e * width + c]);
     v[e] = D3DXVECTOR4(components[0], components[1], components[2], components[3]);
   }
   return D3D_OK;
@@ -335,7 +301,7 @@ HRESULT CEffect::WriteMatrices(Parameter *p, const D3DXMATRIX *m, UINT count, bo
   for (size_t e = 0; e < elements; ++e)
     for (UINT r = 0; r < def.rows; ++r)
       for (UINT c = 0; c < def.columns; ++c)
-        p->def.values[e * size + r * def.columns + c] = FromFloat(def.type, transpose ? m[e].m[c][r] : m[e].m[r][c]);
+        p->def.values[e * size + r * def.columns + c] = StoredValue(def.type, transpose ? m[e].m[c][r] : m[e].m[r][c]);
   ++p->version;
   return D3D_OK;
 }
@@ -351,7 +317,7 @@ HRESULT CEffect::ReadMatrices(Parameter *p, D3DXMATRIX *m, UINT count, bool tran
     std::memset(&out, 0, sizeof(out));
     for (UINT r = 0; r < def.rows && e < elements; ++r)
       for (UINT c = 0; c < def.columns; ++c) {
-        const float value = ToFloat(def.type, def.values[e * size + r * def.columns + c]);
+        const float value = StoredFloat(def.type, def.values[e * size + r * def.columns + c]);
         (transpose ? out.m[c][r] : out.m[r][c]) = value;
       }
     m[e] = out;

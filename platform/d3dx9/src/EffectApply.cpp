@@ -1,29 +1,11 @@
 // Applying an effect's passes to the device, and saving and restoring what they change.
 #include <algorithm>
-#include <cstring>
 
 #include "Effect.h"
+#include "EffectValues.h"
 
 namespace fernmoor::effect {
 namespace {
-
-float BitsFloat(DWORD d) {
-  float f;
-  std::memcpy(&f, &d, 4);
-  return f;
-}
-
-DWORD FloatBits(float f) {
-  DWORD d;
-  std::memcpy(&d, &f, 4);
-  return d;
-}
-
-float Stored(D3DXPARAMETER_TYPE type, DWORD d) {
-  if (type == D3DXPT_FLOAT) return BitsFloat(d);
-  if (type == D3DXPT_BOOL) return d ? 1.0f : 0.0f;
-  return static_cast<float>(static_cast<INT>(d));
-}
 
 DWORD ColorOf(const std::vector<float> &v) {
   auto channel = [&](size_t i, float fallback) {
@@ -94,7 +76,7 @@ void CEffect::ApplyState(const StateAssignment &assignment) {
       value.kind == StateValue::kParameter ? m_parameters[static_cast<size_t>(value.parameter)].get() : nullptr;
   std::vector<float> floats;
   if (parameter) {
-    for (DWORD d : parameter->def.values) floats.push_back(Stored(parameter->def.type, d));
+    for (DWORD d : parameter->def.values) floats.push_back(StoredFloat(parameter->def.type, d));
   } else {
     floats = value.numbers;
   }

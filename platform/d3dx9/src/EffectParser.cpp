@@ -1,19 +1,13 @@
 #include "EffectParser.h"
+#include "EffectValues.h"
 
 #include <cctype>
-#include <cstring>
 
 namespace fernmoor::effect {
 namespace {
 
 constexpr size_t kMaxElements = 4096;
 constexpr int kMaxExpressionDepth = 64;
-
-DWORD FloatBits(float f) {
-  DWORD d;
-  std::memcpy(&d, &f, 4);
-  return d;
-}
 
 bool IsModifier(const std::string &word) {
   static const char *const modifiers[] = {"uniform",   "static",       "const",         "extern",      "shared",
