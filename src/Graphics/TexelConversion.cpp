@@ -52,6 +52,22 @@ void Put(unsigned &texel, const Channel &c, float value) {
   texel = (texel & ~(Max(c) << c.shift)) | (static_cast<unsigned>(v) << c.shift);
 }
 
+// Writes the colour channels, and the alpha channel too when asked; the other bits of the texel stay.
+void Write(void *row, unsigned format, unsigned index, const float rgba[4], bool alpha) {
+  const Layout *layout = Find(format);
+  if (!layout || !row || !rgba) return;
+  unsigned char *p = static_cast<unsigned char *>(row) + index * layout->bytes;
+  unsigned texel = 0;
+  std::memcpy(&texel, p, layout->bytes);
+  Put(texel, layout->r, rgba[0]);
+  Put(texel, layout->g, rgba[1]);
+  Put(texel, layout->b, rgba[2]);
+  // A converted texture must not keep whatever the destination held in its alpha: alpha takes the
+  // value read, padding bits are set as the device sets them (all ones).
+  if (alpha) Put(texel, layout->a, layout->alphaIsX ? 1.0f : rgba[3]);
+  std::memcpy(p, &texel, layout->bytes);
+}
+
 }  // namespace
 
 void ReadTexel(const void *row, unsigned format, unsigned index, float rgba[4]) {
@@ -66,29 +82,9 @@ void ReadTexel(const void *row, unsigned format, unsigned index, float rgba[4]) 
 }
 
 void WriteTexel(void *row, unsigned format, unsigned index, const float rgba[4]) {
-  const Layout *layout = Find(format);
-  if (!layout || !row || !rgba) return;
-  unsigned char *p = static_cast<unsigned char *>(row) + index * layout->bytes;
-  unsigned texel = 0;
-  std::memcpy(&texel, p, layout->bytes);
-  Put(texel, layout->r, rgba[0]);
-  Put(texel, layout->g, rgba[1]);
-  Put(texel, layout->b, rgba[2]);
-  // A converted texture must not keep whatever the destination held in its alpha: alpha takes the
-  // value read, padding bits are set as the device sets them (all ones).
-  if (layout->alphaIsX) Put(texel, layout->a, 1.0f);
-  else Put(texel, layout->a, rgba[3]);
-  std::memcpy(p, &texel, layout->bytes);
+  Write(row, format, index, rgba, true);
 }
 
 void WriteTexelColour(void *row, unsigned format, unsigned index, const float rgba[4]) {
-  const Layout *layout = Find(format);
-  if (!layout || !row || !rgba) return;
-  unsigned char *p = static_cast<unsigned char *>(row) + index * layout->bytes;
-  unsigned texel = 0;
-  std::memcpy(&texel, p, layout->bytes);
-  Put(texel, layout->r, rgba[0]);
-  Put(texel, layout->g, rgba[1]);
-  Put(texel, layout->b, rgba[2]);
-  std::memcpy(p, &texel, layout->bytes);
+  Write(row, format, index, rgba, false);
 }
