@@ -117,29 +117,28 @@ void MeshTangents::FaceFrames(const std::vector<Vertex> &vertices, const std::ve
   }
 }
 
-void MeshTangents::SmoothTangents(const std::vector<Vertex> &vertices, const Parameters &parameters) {
+std::vector<int> MeshTangents::SmoothFrames(const std::vector<Vertex> &vertices, bool respectSplits,
+                                            const std::vector<D3DXVECTOR3> &faceVectors, float creaseCos,
+                                            std::vector<D3DXVECTOR3> &sums) {
   std::vector<uint32_t> cornerVertices(m_Corners.size()), cornerFaces(m_Corners.size());
   for (std::size_t c = 0; c < m_Corners.size(); ++c) {
     cornerVertices[c] = m_Corners[c].vertex;
     cornerFaces[c] = m_Corners[c].face;
   }
-  const auto groups = GroupCorners(vertices, cornerVertices, parameters.respectSplits);
-  m_TangentSums.clear();
-  const auto clusters = Cluster(groups, cornerVertices, cornerFaces, m_FaceTangents,
-                                CanSmoothTangentsChecker{parameters.tangentCreaseCos}, m_TangentSums);
+  const auto groups = GroupCorners(vertices, cornerVertices, respectSplits);
+  sums.clear();
+  return Cluster(groups, cornerVertices, cornerFaces, faceVectors, CanSmoothTangentsChecker{creaseCos}, sums);
+}
+
+void MeshTangents::SmoothTangents(const std::vector<Vertex> &vertices, const Parameters &parameters) {
+  const auto clusters =
+      SmoothFrames(vertices, parameters.respectSplits, m_FaceTangents, parameters.tangentCreaseCos, m_TangentSums);
   for (std::size_t c = 0; c < m_Corners.size(); ++c) m_Corners[c].tangentGroup = clusters[c];
 }
 
 void MeshTangents::SmoothBinormals(const std::vector<Vertex> &vertices, const Parameters &parameters) {
-  std::vector<uint32_t> cornerVertices(m_Corners.size()), cornerFaces(m_Corners.size());
-  for (std::size_t c = 0; c < m_Corners.size(); ++c) {
-    cornerVertices[c] = m_Corners[c].vertex;
-    cornerFaces[c] = m_Corners[c].face;
-  }
-  const auto groups = GroupCorners(vertices, cornerVertices, parameters.respectSplits);
-  m_BinormalSums.clear();
-  const auto clusters = Cluster(groups, cornerVertices, cornerFaces, m_FaceBinormals,
-                                CanSmoothBinormalsChecker{parameters.binormalCreaseCos}, m_BinormalSums);
+  const auto clusters = SmoothFrames(vertices, parameters.respectSplits, m_FaceBinormals,
+                                     parameters.binormalCreaseCos, m_BinormalSums);
   for (std::size_t c = 0; c < m_Corners.size(); ++c) m_Corners[c].binormalGroup = clusters[c];
 }
 

@@ -58,6 +58,10 @@ private:
   };
 
   void FaceFrames(const std::vector<Vertex> &vertices, const std::vector<uint32_t> &triangles, float areaWeighting);
+  // Each corner's cluster of face vectors; fills sums with the clusters' sums.
+  std::vector<int> SmoothFrames(const std::vector<Vertex> &vertices, bool respectSplits,
+                                const std::vector<D3DXVECTOR3> &faceVectors, float creaseCos,
+                                std::vector<D3DXVECTOR3> &sums);
   void SmoothTangents(const std::vector<Vertex> &vertices, const Parameters &parameters);
   void SmoothBinormals(const std::vector<Vertex> &vertices, const Parameters &parameters);
   static void Orthonormalize(Vertex &vertex);
