@@ -62,6 +62,8 @@ function(fernmoor_fuzz)
   add_executable(${F_NAME} ${F_SOURCES})
   fernmoor_warnings(${F_NAME})
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  # fuzz/Support holds what the targets share.
+  target_include_directories(${F_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   if(F_DEPENDS)
     add_dependencies(${F_NAME} ${F_DEPENDS})

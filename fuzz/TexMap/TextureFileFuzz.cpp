@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "d3d9.h"
-#include "d3d9backend.h"
-
 #include "Engine/Graphics/RenderDevice.h"
 #include "Engine/Graphics/TexMap/AlphaMap.h"
 #include "Engine/Graphics/TexMap/CubeRegistry.h"
@@ -17,20 +14,12 @@
 #include "Engine/Graphics/TexMap/EnvironmentMap.h"
 #include "Engine/Graphics/TexMap/TextureLoading.h"
 #include "Engine/Scene/Scene.pb.h"
+#include "Support/FuzzDevice.h"
 
 namespace {
 
 IDirect3DDevice9 *MakeDevice() {
-  fernmoor::d3d9::SetAdapterTable({fernmoor::d3d9::StandardAdapter()});
-  IDirect3D9 *d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 16;
-  p.BackBufferHeight = 16;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = TRUE;
-  IDirect3DDevice9 *device = nullptr;
-  if (d3d) d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
+  IDirect3DDevice9 *device = MakeFuzzDevice();
   if (device) CRenderDevice::Instance()->SetDevice(device);
   return device;
 }

@@ -9,24 +9,9 @@
 
 #include "EffectParser.h"
 #include "EffectPreprocessor.h"
+#include "Support/SameInclude.h"
 
 namespace {
-
-// Every #include gets the fuzz input again, so nesting and include limits are exercised too.
-class CSameInclude : public ID3DXInclude {
- public:
-  CSameInclude(const char *data, UINT size) : m_data(data), m_size(size) {}
-  HRESULT Open(D3DXINCLUDE_TYPE, LPCSTR, LPCVOID, LPCVOID *data, UINT *bytes) override {
-    *data = m_data;
-    *bytes = m_size;
-    return S_OK;
-  }
-  HRESULT Close(LPCVOID) override { return S_OK; }
-
- private:
-  const char *m_data;
-  UINT m_size;
-};
 
 void Check(bool condition) {
   if (!condition) std::abort();

@@ -6,26 +6,7 @@
 #include <string>
 
 #include "d3dx9shader.h"
-
-namespace {
-
-// Every #include gets the fuzz input again, so nesting and include errors are exercised too.
-class CSameInclude : public ID3DXInclude {
- public:
-  CSameInclude(const char *data, UINT size) : m_data(data), m_size(size) {}
-  HRESULT Open(D3DXINCLUDE_TYPE, LPCSTR, LPCVOID, LPCVOID *data, UINT *bytes) override {
-    *data = m_data;
-    *bytes = m_size;
-    return S_OK;
-  }
-  HRESULT Close(LPCVOID) override { return S_OK; }
-
- private:
-  const char *m_data;
-  UINT m_size;
-};
-
-}  // namespace
+#include "Support/SameInclude.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   const char *text = reinterpret_cast<const char *>(data);
