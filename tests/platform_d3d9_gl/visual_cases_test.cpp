@@ -1104,6 +1104,29 @@ const Case kCases[] = {
        without->Release();
      },
      {{8, 8, kBack}, {48, 8, kRed}}},
+
+    // The viewport: screen vertices stay in target pixels and are cut to it; its depth range
+    // scales the depth of world geometry.
+    {"ScreenVerticesKeepTargetPixelsUnderAnOffsetViewport",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       const D3DVIEWPORT9 vp = {16, 16, 32, 32, 0, 1};
+       c.Device()->SetViewport(&vp);
+       c.DrawScreen(ScreenQuad(0, 0, 64, 64, kRed));
+       c.DrawScreen(ScreenQuad(20, 20, 24, 24, kGreen));
+     },
+     {{10, 10, kBack}, {16, 16, kRed}, {47, 47, kRed}, {48, 48, kBack}, {20, 20, kGreen}, {23, 23, kGreen}, {24, 24, kRed}}},
+    {"ViewportDepthRangeScalesWorldDepth",
+     [](VisualCase &c) {
+       c.SelectDiffuse();
+       const D3DVIEWPORT9 upperHalf = {0, 0, 64, 64, 0.5f, 1}, whole = {0, 0, 64, 64, 0, 1};
+       c.Device()->SetViewport(&upperHalf);
+       c.DrawWorld(WorldQuad(-1, 1, {0, 0, -1}, kGreen, 0));  // clip depth 0: 0.5 in the buffer
+       c.Device()->SetViewport(&whole);
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, kRed, 0.6f));
+       c.DrawScreen(ScreenQuad(32, 0, 64, 64, kBlue, 0.4f));
+     },
+     {{8, 8, kGreen}, {48, 8, kBlue}}},
 };
 
 TEST_P(VisualCase, ShowsItsPixels) {
