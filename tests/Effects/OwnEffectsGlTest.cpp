@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "../Support/ReadBack.h"
 #include "EffectTestSupport.h"
 #include "Engine/Graphics/EffectManager.h"
 #include "Engine/Storage/ResourceStorage.h"
@@ -65,20 +66,7 @@ protected:
     fernmoor::d3d9::UseDefaultBackend();
   }
 
-  D3DCOLOR Pixel(UINT x, UINT y) {
-    IDirect3DSurface9 *back = nullptr, *copy = nullptr;
-    EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    EXPECT_EQ(device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-              D3D_OK);
-    EXPECT_EQ(device->GetRenderTargetData(back, copy), D3D_OK);
-    D3DLOCKED_RECT lr{};
-    EXPECT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-    const D3DCOLOR value = reinterpret_cast<const DWORD *>(static_cast<const BYTE *>(lr.pBits) + y * lr.Pitch)[x];
-    copy->UnlockRect();
-    copy->Release();
-    back->Release();
-    return value;
-  }
+  D3DCOLOR Pixel(UINT x, UINT y) { return fernmoor::d3d9::testing::BackBufferPixel(device, x, y); }
 
   IDirect3D9 *d3d = nullptr;
   IDirect3DDevice9 *device = nullptr;

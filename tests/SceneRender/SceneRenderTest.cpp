@@ -37,25 +37,10 @@ protected:
 
   Picture ReadBack() {
     Picture picture;
-    IDirect3DSurface9 *target = nullptr, *copy = nullptr;
+    IDirect3DSurface9 *target = nullptr;
     if (FAILED(m_Device->GetRenderTarget(0, &target))) return picture;
-    D3DSURFACE_DESC desc{};
-    target->GetDesc(&desc);
-    if (SUCCEEDED(m_Device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                        &copy, nullptr)) &&
-        SUCCEEDED(m_Device->GetRenderTargetData(target, copy))) {
-      D3DLOCKED_RECT locked{};
-      if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        picture.width = desc.Width;
-        picture.height = desc.Height;
-        for (UINT y = 0; y < desc.Height; ++y) {
-          const auto *row = reinterpret_cast<const D3DCOLOR *>(static_cast<const BYTE *>(locked.pBits) + y * locked.Pitch);
-          for (UINT x = 0; x < desc.Width; ++x) picture.pixels.push_back(row[x] | 0xFF000000);
-        }
-        copy->UnlockRect();
-      }
-    }
-    if (copy) copy->Release();
+    if (fernmoor::d3d9::testing::ReadTarget(m_Device, target, &picture))
+      for (D3DCOLOR &c : picture.pixels) c |= 0xFF000000;
     target->Release();
     return picture;
   }

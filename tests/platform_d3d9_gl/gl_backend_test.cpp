@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../Support/ReadBack.h"
 #include "d3d9.h"
 #include "d3d9backend.h"
 
@@ -21,13 +22,6 @@ constexpr D3DCOLOR kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, k
   }
   return ::testing::AssertionSuccess();
 }
-
-// A picture read back from the device, in D3DCOLOR values with row 0 at the top.
-struct Picture {
-  UINT width = 0, height = 0;
-  std::vector<D3DCOLOR> pixels;
-  D3DCOLOR at(UINT x, UINT y) const { return pixels[y * width + x]; }
-};
 
 class GlBackendTest : public ::testing::Test {
  protected:
@@ -68,26 +62,14 @@ class GlBackendTest : public ::testing::Test {
   }
 
   Picture Read(IDirect3DSurface9 *target) {
-    D3DSURFACE_DESC desc{};
-    target->GetDesc(&desc);
-    IDirect3DSurface9 *copy = nullptr;
-    EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                  nullptr),
-              D3D_OK);
-    EXPECT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
-    Picture pic = ReadLocked(copy, desc.Width, desc.Height);
-    copy->Release();
+    Picture pic;
+    EXPECT_TRUE(ReadTarget(device, target, &pic)) << "the target could not be read back";
     return pic;
   }
 
   static Picture ReadLocked(IDirect3DSurface9 *surface, UINT w, UINT h) {
-    Picture pic{w, h, {}};
-    D3DLOCKED_RECT lr{};
-    EXPECT_EQ(surface->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-    for (UINT y = 0; y < h; ++y)
-      for (UINT x = 0; x < w; ++x)
-        pic.pixels.push_back(reinterpret_cast<const DWORD *>(static_cast<const BYTE *>(lr.pBits) + y * lr.Pitch)[x]);
-    surface->UnlockRect();
+    Picture pic;
+    EXPECT_TRUE(testing::ReadLocked(surface, w, h, &pic)) << "the surface did not lock";
     return pic;
   }
 

@@ -4,16 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "../Support/ReadBack.h"
 #include "d3d9.h"
 
 namespace fernmoor::d3d9::testing {
-
-// D3DCOLOR values with row 0 at the top.
-struct Picture {
-  UINT width = 0, height = 0;
-  std::vector<D3DCOLOR> pixels;
-  D3DCOLOR at(UINT x, UINT y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
 
 // Writes an 8-bit RGBA PNG; false with the reason in `error` (nothing is left behind on failure).
 bool WritePng(const std::string &path, const Picture &picture, std::string *error);

@@ -130,21 +130,8 @@ IDirect3DCubeTexture9 *VisualTest::MakeCube(UINT edge, const D3DCOLOR (&colours)
 }
 
 Picture VisualTest::Read(IDirect3DSurface9 *target) {
-  D3DSURFACE_DESC desc{};
-  target->GetDesc(&desc);
-  IDirect3DSurface9 *copy = nullptr;
-  EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-            D3D_OK);
-  Picture pic{desc.Width, desc.Height, {}};
-  if (!copy) return pic;
-  EXPECT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
-  D3DLOCKED_RECT lr{};
-  EXPECT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-  for (UINT y = 0; y < desc.Height; ++y)
-    for (UINT x = 0; x < desc.Width; ++x)
-      pic.pixels.push_back(reinterpret_cast<const DWORD *>(static_cast<const BYTE *>(lr.pBits) + y * lr.Pitch)[x]);
-  copy->UnlockRect();
-  copy->Release();
+  Picture pic;
+  EXPECT_TRUE(ReadTarget(device, target, &pic)) << "the target could not be read back";
   return pic;
 }
 

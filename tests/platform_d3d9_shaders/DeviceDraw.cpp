@@ -1,7 +1,9 @@
 #include "DeviceDraw.h"
 
 #include <cstring>
+#include <utility>
 
+#include "../Support/ReadBack.h"
 #include "d3d9backend.h"
 
 namespace fernmoor::d3d9::testing {
@@ -234,19 +236,14 @@ bool DrawThroughDevice(const ShaderCase &c, const std::vector<DWORD> (&tokens)[2
     return false;
   }
 
-  Released<IDirect3DSurface9> back, copy;
+  Released<IDirect3DSurface9> back;
   device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-  device->CreateOffscreenPlainSurface(kHarnessSize, kHarnessSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-  if (!back || !copy || FAILED(device->GetRenderTargetData(back, copy))) {
+  Picture picture;
+  if (!back || !ReadTarget(device, back, &picture)) {
     *error = "GetRenderTargetData failed";
     return false;
   }
-  D3DLOCKED_RECT r{};
-  copy->LockRect(&r, nullptr, D3DLOCK_READONLY);
-  pixels->resize(kHarnessSize * kHarnessSize);
-  for (UINT y = 0; y < kHarnessSize; ++y)
-    std::memcpy(pixels->data() + y * kHarnessSize, static_cast<const BYTE *>(r.pBits) + y * r.Pitch, kHarnessSize * 4);
-  copy->UnlockRect();
+  *pixels = std::move(picture.pixels);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../Support/ReadBack.h"
 #include "EffectTestSupport.h"
 #include "d3d9backend.h"
 #include "d3dx9.h"
@@ -153,20 +154,7 @@ class EffectGlTest : public ::testing::Test {
     ASSERT_EQ(device->EndScene(), D3D_OK);
   }
 
-  D3DCOLOR Pixel(UINT x, UINT y) {
-    IDirect3DSurface9 *back = nullptr, *copy = nullptr;
-    EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    EXPECT_EQ(device->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-              D3D_OK);
-    EXPECT_EQ(device->GetRenderTargetData(back, copy), D3D_OK);
-    D3DLOCKED_RECT lr{};
-    EXPECT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-    const D3DCOLOR value = reinterpret_cast<const DWORD *>(static_cast<const BYTE *>(lr.pBits) + y * lr.Pitch)[x];
-    copy->UnlockRect();
-    copy->Release();
-    back->Release();
-    return value;
-  }
+  D3DCOLOR Pixel(UINT x, UINT y) { return d3d9::testing::BackBufferPixel(device, x, y); }
 
   IDirect3DTexture9 *Checker() {
     IDirect3DTexture9 *texture = nullptr;
