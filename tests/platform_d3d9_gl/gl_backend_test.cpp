@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../Support/ReadBack.h"
+#include "../platform_d3d9/DeviceFixture.h"
 #include "d3d9.h"
 #include "d3d9backend.h"
 
@@ -30,16 +31,7 @@ class GlBackendTest : public ::testing::Test {
     SetAdapterTable({StandardAdapter()});
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    D3DPRESENT_PARAMETERS p = WindowedParams(kWidth, kHeight);
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
               D3D_OK);
     ASSERT_EQ(GetBackendKind(device), BackendKind::OpenGL) << "no GL context on this machine";

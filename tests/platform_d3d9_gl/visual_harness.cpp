@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "../platform_d3d9/DeviceFixture.h"
+
 namespace fernmoor::d3d9::testing {
 
 namespace {
@@ -43,16 +45,8 @@ void VisualTest::SetUp() {
   SetAdapterTable({StandardAdapter()});
   d3d = Direct3DCreate9(D3D_SDK_VERSION);
   ASSERT_NE(d3d, nullptr);
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = kWidth;
-  p.BackBufferHeight = kHeight;
+  D3DPRESENT_PARAMETERS p = WindowedParams(kWidth, kHeight);
   p.BackBufferFormat = D3DFMT_A8R8G8B8;
-  p.BackBufferCount = 1;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = TRUE;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D24S8;
-  p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
   ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
   ASSERT_EQ(GetBackendKind(device), BackendKind::OpenGL) << "no GL context on this machine";
   ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);

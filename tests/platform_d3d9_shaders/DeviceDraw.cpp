@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "../Support/ReadBack.h"
+#include "../platform_d3d9/DeviceFixture.h"
 #include "d3d9backend.h"
 
 namespace fernmoor::d3d9::testing {
@@ -115,14 +116,8 @@ bool DrawThroughDevice(const ShaderCase &c, const std::vector<DWORD> (&tokens)[2
   BackendChoice choice;
   Released<IDirect3D9> d3d;
   d3d.p = Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = kHarnessSize;
-  p.BackBufferHeight = kHarnessSize;
+  D3DPRESENT_PARAMETERS p = WindowedParams(kHarnessSize, kHarnessSize, D3DFMT_UNKNOWN);
   p.BackBufferFormat = D3DFMT_A8R8G8B8;
-  p.BackBufferCount = 1;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = TRUE;
-  p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
   Released<IDirect3DDevice9> device;
   if (!d3d || FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device))) {
     *error = "no device";
