@@ -9,6 +9,7 @@
 
 #include <strings.h>
 
+#include "../../tests/Support/MemoryFile.h"
 #include "../Support/StandInDevice.h"
 #include "Engine/Graphics/EffectManager.h"
 #include "Engine/Graphics/Material.h"
@@ -17,33 +18,13 @@
 
 namespace {
 
-class TextFile : public Storage::IStorageFile {
-public:
-  explicit TextFile(std::string data) : m_Data(std::move(data)) {}
-  unsigned int GetSize() override { return unsigned(m_Data.size()); }
-  int Read(void *destination, unsigned int count) override {
-    unsigned n = std::min<unsigned>(count, unsigned(m_Data.size()) - m_Position);
-    std::memcpy(destination, m_Data.data() + m_Position, n);
-    m_Position += n;
-    return int(n);
-  }
-  unsigned int Tell() override { return m_Position; }
-  void Seek(unsigned int position) override { m_Position = std::min<unsigned>(position, unsigned(m_Data.size())); }
-  const void *GetData(unsigned int) override { return m_Data.data(); }
-  void ReleaseData() override {}
-
-private:
-  std::string m_Data;
-  unsigned m_Position = 0;
-};
-
 // The benchmark's own descriptions in front of the program's resources.
 class TextStorage : public Storage::IStorage {
 public:
   std::vector<std::pair<std::string, std::string>> files;
   Storage::IStorageFile *Open(const std::string &name) override {
     for (auto &f : files)
-      if (strcasecmp(f.first.c_str(), name.c_str()) == 0) return new TextFile(f.second);
+      if (strcasecmp(f.first.c_str(), name.c_str()) == 0) return new MemoryFile(f.second);
     return nullptr;
   }
   void Close(Storage::IStorageFile *file) override { delete file; }

@@ -13,6 +13,7 @@
 #include "d3d9.h"
 #include "d3d9backend.h"
 
+#include "../Support/MemoryFile.h"
 #include "Engine/Graphics/RenderDevice.h"
 #include "Engine/Storage/Storage.h"
 #include "Engine/Storage/StorageFile.h"
@@ -20,26 +21,6 @@
 #include "Engine/Utils/Log.h"
 
 namespace effects_test {
-
-class MemoryFile : public Storage::IStorageFile {
-public:
-  explicit MemoryFile(std::string data) : m_Data(std::move(data)) {}
-  unsigned int GetSize() override { return unsigned(m_Data.size()); }
-  int Read(void *destination, unsigned int count) override {
-    unsigned n = std::min<unsigned>(count, unsigned(m_Data.size()) - m_Position);
-    std::memcpy(destination, m_Data.data() + m_Position, n);
-    m_Position += n;
-    return int(n);
-  }
-  unsigned int Tell() override { return m_Position; }
-  void Seek(unsigned int position) override { m_Position = std::min<unsigned>(position, unsigned(m_Data.size())); }
-  const void *GetData(unsigned int) override { return m_Data.data(); }
-  void ReleaseData() override {}
-
-private:
-  std::string m_Data;
-  unsigned m_Position = 0;
-};
 
 // Files by name; searches match the whole name without letter case, in insertion order.
 class MemoryStorage : public Storage::IStorage {
