@@ -116,20 +116,7 @@ TEST_F(VisualTest, EverySwapChainPresentsItsOwnBackBuffer) {
   // What was presented stays, whatever is drawn afterwards.
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1, 0), D3D_OK);
 
-  D3DDISPLAYMODE mode{};
-  ASSERT_EQ(device->GetDisplayMode(0, &mode), D3D_OK);
-  auto front = [&](IDirect3DSwapChain9 *chain) {
-    IDirect3DSurface9 *s = nullptr;
-    EXPECT_EQ(device->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &s, nullptr),
-              D3D_OK);
-    EXPECT_EQ(chain->GetFrontBufferData(s), D3D_OK);
-    D3DLOCKED_RECT lr{};
-    s->LockRect(&lr, nullptr, D3DLOCK_READONLY);
-    const D3DCOLOR inside = static_cast<const DWORD *>(lr.pBits)[0];
-    s->UnlockRect();
-    s->Release();
-    return inside;
-  };
+  auto front = [&](IDirect3DSwapChain9 *chain) { return ReadFront(chain).at(0, 0); };
   IDirect3DSwapChain9 *first = nullptr;
   ASSERT_EQ(device->GetSwapChain(0, &first), D3D_OK);
   EXPECT_TRUE(Near(front(first), 0xFFFF0000));
@@ -152,20 +139,7 @@ TEST_F(VisualTest, ACopySwapChainKeepsItsBackBufferAndShowsEachPresent) {
   ASSERT_EQ(device->CreateAdditionalSwapChain(&p, &chain), D3D_OK);
   IDirect3DSurface9 *chainBack = nullptr;
   ASSERT_EQ(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &chainBack), D3D_OK);
-  D3DDISPLAYMODE mode{};
-  ASSERT_EQ(device->GetDisplayMode(0, &mode), D3D_OK);
-  auto front = [&](UINT x, UINT y) {
-    IDirect3DSurface9 *s = nullptr;
-    EXPECT_EQ(device->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &s, nullptr),
-              D3D_OK);
-    EXPECT_EQ(chain->GetFrontBufferData(s), D3D_OK);
-    D3DLOCKED_RECT lr{};
-    s->LockRect(&lr, nullptr, D3DLOCK_READONLY);
-    const D3DCOLOR c = reinterpret_cast<const DWORD *>(static_cast<const BYTE *>(lr.pBits) + y * lr.Pitch)[x];
-    s->UnlockRect();
-    s->Release();
-    return c;
-  };
+  auto front = [&](UINT x, UINT y) { return ReadFront(chain).at(x, y); };
 
   ASSERT_EQ(device->SetRenderTarget(0, chainBack), D3D_OK);
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1, 0), D3D_OK);

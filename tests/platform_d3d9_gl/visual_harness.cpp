@@ -129,4 +129,20 @@ Picture VisualTest::Read(IDirect3DSurface9 *target) {
   return pic;
 }
 
+Picture VisualTest::ReadFront(IDirect3DSwapChain9 *chain) {
+  Picture pic;
+  D3DDISPLAYMODE mode{};
+  IDirect3DSurface9 *copy = nullptr;
+  if (device->GetDisplayMode(0, &mode) != D3D_OK ||
+      device->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy,
+                                          nullptr) != D3D_OK) {
+    ADD_FAILURE() << "no surface for the front buffer";
+    return pic;
+  }
+  EXPECT_EQ(chain->GetFrontBufferData(copy), D3D_OK);
+  EXPECT_TRUE(ReadLocked(copy, mode.Width, mode.Height, &pic)) << "the front buffer copy did not lock";
+  copy->Release();
+  return pic;
+}
+
 }  // namespace fernmoor::d3d9::testing

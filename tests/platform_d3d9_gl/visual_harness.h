@@ -59,6 +59,9 @@ class VisualTest : public ::testing::Test {
   IDirect3DCubeTexture9 *MakeCube(UINT edge, const D3DCOLOR (&colours)[6]);
   Picture Read(IDirect3DSurface9 *target);
   Picture ReadBack() { return Read(back); }
+  // What a swap chain last presented, at the size of the display; a test failure and an empty
+  // picture when it cannot be read.
+  Picture ReadFront(IDirect3DSwapChain9 *chain);
 
   IDirect3D9 *d3d = nullptr;
   IDirect3DDevice9 *device = nullptr;
