@@ -53,6 +53,13 @@ protected:
     effects_test::DeviceTest::TearDown();
   }
   EffectManager &Manager() { return *EffectManager::Instance(Storage::CMainStorage::Instance()); }
+  // The render device keeps its transforms across tests: a test that set them puts identities back.
+  static void ResetTransforms() {
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
+      CRenderDevice::Instance()->SetTransform(t, &identity);
+  }
 
   // A small texture of the test's own (the maps do not own theirs).
   IDirect3DTexture9 *MakeTexture() {

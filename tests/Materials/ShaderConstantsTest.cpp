@@ -14,10 +14,7 @@ using materials_test::LogCapture;
 class ShaderConstants : public materials_test::MaterialTest {
 protected:
   void TearDown() override {
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
-      CRenderDevice::Instance()->SetTransform(t, &identity);
+    ResetTransforms();
     MaterialTest::TearDown();
   }
   void SetTransforms(const D3DXMATRIX &world, const D3DXMATRIX &view, const D3DXMATRIX &projection) {

@@ -39,10 +39,7 @@ protected:
     return *material.effect.technique->GetVariable(word);
   }
   void TearDown() override {
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
-      CRenderDevice::Instance()->SetTransform(t, &identity);
+    ResetTransforms();
     MaterialTest::TearDown();
   }
 };

@@ -289,6 +289,24 @@ Draw FormatTexel(D3DFORMAT format, DWORD texel, UINT bytes) {
 
 // A render target of the back buffer's size; `draw` runs with it bound as target `index`, and its
 // right half is then copied over the back buffer's.
+// Looks a cube up by three-component coordinates: +x on the left half, -z on the right; releases the cube.
+void DrawCubeHalves(VisualCase &c, IDirect3DCubeTexture9 *cube) {
+  c.SelectTexture();
+  c.Device()->SetTexture(0, cube);
+  c.Device()->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0));
+  auto quad = [&](float left, float right, float u, float v, float w) {
+    const CubeVertex q[4] = {{left - 0.5f, -0.5f, 0.5f, 1, kWhite, u, v, w},
+                             {right - 0.5f, -0.5f, 0.5f, 1, kWhite, u, v, w},
+                             {left - 0.5f, 63.5f, 0.5f, 1, kWhite, u, v, w},
+                             {right - 0.5f, 63.5f, 0.5f, 1, kWhite, u, v, w}};
+    c.Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(CubeVertex));
+  };
+  quad(0, 32, 1, 0.1f, 0.1f);
+  quad(32, 64, 0.1f, 0.1f, -1);
+  c.Device()->SetTexture(0, nullptr);
+  cube->Release();
+}
+
 void ThroughTarget(VisualCase &c, DWORD index, const std::function<void(IDirect3DSurface9 *)> &draw) {
   IDirect3DSurface9 *target = nullptr;
   ASSERT_EQ(c.Device()->CreateRenderTarget(64, 64, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &target, nullptr),
@@ -602,20 +620,7 @@ const Case kCases[] = {
      [](VisualCase &c) {
        const D3DCOLOR faces[6] = {kRed, kGreen, kBlue, kYellow, kCyan, kWhite};
        IDirect3DCubeTexture9 *cube = c.MakeCube(4, faces);
-       c.SelectTexture();
-       c.Device()->SetTexture(0, cube);
-       c.Device()->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0));
-       auto quad = [&](float left, float right, float u, float v, float w) {
-         const CubeVertex q[4] = {{left - 0.5f, -0.5f, 0.5f, 1, kWhite, u, v, w},
-                                  {right - 0.5f, -0.5f, 0.5f, 1, kWhite, u, v, w},
-                                  {left - 0.5f, 63.5f, 0.5f, 1, kWhite, u, v, w},
-                                  {right - 0.5f, 63.5f, 0.5f, 1, kWhite, u, v, w}};
-         c.Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(CubeVertex));
-       };
-       quad(0, 32, 1, 0.1f, 0.1f);
-       quad(32, 64, 0.1f, 0.1f, -1);
-       c.Device()->SetTexture(0, nullptr);
-       cube->Release();
+       DrawCubeHalves(c, cube);
      },
      {{8, 8, kRed}, {48, 8, kWhite}}},
 
@@ -950,20 +955,7 @@ const Case kCases[] = {
          face->Release();
        }
        c.Device()->SetRenderTarget(0, c.back);
-       c.SelectTexture();
-       c.Device()->SetTexture(0, cube);
-       c.Device()->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0));
-       auto quad = [&](float left, float right, float u, float v, float w) {
-         const CubeVertex q[4] = {{left - 0.5f, -0.5f, 0.5f, 1, kWhite, u, v, w},
-                                  {right - 0.5f, -0.5f, 0.5f, 1, kWhite, u, v, w},
-                                  {left - 0.5f, 63.5f, 0.5f, 1, kWhite, u, v, w},
-                                  {right - 0.5f, 63.5f, 0.5f, 1, kWhite, u, v, w}};
-         c.Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(CubeVertex));
-       };
-       quad(0, 32, 1, 0.1f, 0.1f);
-       quad(32, 64, 0.1f, 0.1f, -1);
-       c.Device()->SetTexture(0, nullptr);
-       cube->Release();
+       DrawCubeHalves(c, cube);
      },
      {{8, 8, kGreen}, {48, 8, kBlue}}},
 
