@@ -242,7 +242,7 @@ TEST(PixelFormats, PaletteAndColourKey) {
   FloatImage k(2, 1);
   k.at(0, 0) = {1, 0, 1, 1};
   k.at(1, 0) = {1, 0, 0.99f, 1};
-  ApplyColorKey(k, 0xFFFF00FF);
+  ApplyColorKey(k, 0xFFFF00FF, D3DFMT_A8R8G8B8);
   EXPECT_EQ(k.at(0, 0).a, 0.0f);
   EXPECT_EQ(k.at(1, 0).a, 1.0f);
 }

@@ -504,3 +504,145 @@ TEST_F(D3DXTextureTest, RenderTargetSurfacesAreSavedThroughACopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The one texel a 1x1 source of `format` gives when loaded into a texture of `into`, with `key`.
+Color LoadOne(IDirect3DDevice9 *device, D3DFORMAT format, const void *texel, D3DFORMAT into, D3DCOLOR key) {
+  IDirect3DTexture9 *t = nullptr;
+  EXPECT_EQ(device->CreateTexture(1, 1, 1, 0, into, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+  if (!t) return {};
+  IDirect3DSurface9 *s = nullptr;
+  t->GetSurfaceLevel(0, &s);
+  const RECT one = {0, 0, 1, 1};
+  EXPECT_EQ(D3DXLoadSurfaceFromMemory(s, nullptr, nullptr, texel, format, 16, nullptr, &one, D3DX_FILTER_NONE, key),
+            D3D_OK);
+  D3DLOCKED_RECT lr;
+  EXPECT_EQ(t->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  const Color c = ReadPixels(static_cast<const BYTE *>(lr.pBits), UINT(lr.Pitch), into, 1, 1, one, nullptr).at(0, 0);
+  t->UnlockRect(0);
+  s->Release();
+  t->Release();
+  return c;
+}
+
+}  // namespace
+
+TEST_F(D3DXTextureTest, ColourKeysMatchAtTheSourcePrecisionAndSkipMissingAlpha) {
+  struct Case {
+    const char *what;
+    D3DFORMAT format;
+    DWORD texel;
+    D3DCOLOR key;
+    bool keyed;
+  } cases[] = {
+      {"R5G6B5 magenta", D3DFMT_R5G6B5, 0xF81F, 0xFFFF00FF, true},
+      {"R5G6B5 by its 8-bit expansion", D3DFMT_R5G6B5, 0x8410, 0xFF848284, true},
+      {"R5G6B5 another colour", D3DFMT_R5G6B5, 0x07E0, 0xFFFF00FF, false},
+      {"A1R5G5B5 opaque", D3DFMT_A1R5G5B5, 0xFC1F, 0xFFFF00FF, true},
+      {"A1R5G5B5 alpha differs", D3DFMT_A1R5G5B5, 0x7C1F, 0xFFFF00FF, false},
+      {"A4R4G4B4 half alpha", D3DFMT_A4R4G4B4, 0x8F0F, 0x88FF00FF, true},
+      {"A4L4", D3DFMT_A4L4, 0xF8, 0xFF888888, true},
+      {"R3G3B2", D3DFMT_R3G3B2, 0xE3, 0xFFFF00FF, true},
+      {"X8R8G8B8 ignores the key's alpha", D3DFMT_X8R8G8B8, 0x00FF00FF, 0x00FF00FF, true},
+      {"R5G6B5 ignores the key's alpha", D3DFMT_R5G6B5, 0xF81F, 0x80FF00FF, true},
+      {"A8R8G8B8 compares alpha", D3DFMT_A8R8G8B8, 0x80FF00FF, 0xFFFF00FF, false},
+  };
+  for (const Case &c : cases) {
+    const Color got = LoadOne(device, c.format, &c.texel, D3DFMT_A8R8G8B8, c.key);
+    // A keyed texel is transparent black.
+    EXPECT_EQ(got.a == 0.0f && got.r == 0.0f && got.g == 0.0f && got.b == 0.0f, c.keyed) << c.what;
+  }
+}
+
+TEST_F(D3DXTextureTest, SignedAndUnsignedFormatsConvertWithTheBias) {
+  const WORD v8u8 = 0x7F81;  // u = -1, v = +1
+  Color c = LoadOne(device, D3DFMT_V8U8, &v8u8, D3DFMT_A8R8G8B8, 0);
+  EXPECT_NEAR(c.r, 0.0f, 0.01f);
+  EXPECT_NEAR(c.g, 1.0f, 0.01f);
+  EXPECT_NEAR(c.b, 1.0f, 0.01f);
+  const DWORD grey = 0xFF808080;  // about the middle: no offset
+  c = LoadOne(device, D3DFMT_A8R8G8B8, &grey, D3DFMT_V8U8, 0);
+  EXPECT_NEAR(c.r, 0.0f, 0.01f);
+  EXPECT_NEAR(c.g, 0.0f, 0.01f);
+  const DWORD white = 0xFFFFFFFF, black = 0;
+  EXPECT_NEAR(LoadOne(device, D3DFMT_A8R8G8B8, &white, D3DFMT_Q8W8V8U8, 0).a, 1.0f, 0.01f);
+  EXPECT_NEAR(LoadOne(device, D3DFMT_A8R8G8B8, &black, D3DFMT_V16U16, 0).r, -1.0f, 0.01f);
+  // Signed to signed keeps the values.
+  const DWORD q = 0x81817F7F;
+  EXPECT_NEAR(LoadOne(device, D3DFMT_Q8W8V8U8, &q, D3DFMT_V8U8, 0).r, 1.0f, 0.01f);
+}
+
+TEST_F(D3DXTextureTest, KeyedFilesMoveToAFormatWithAlpha) {
+  struct Case {
+    D3DFORMAT file, expected;
+  } cases[] = {{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8}, {D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5}, {D3DFMT_L8, D3DFMT_A8L8}};
+  for (const Case &c : cases) {
+    FloatImage img(4, 4);
+    for (auto &p : img.px) p = {1, 0, 1, 1};
+    img.at(0, 0) = {0, 1, 0, 1};
+    const auto dds = FileOf(D3DXIFF_DDS, img, c.file);
+    IDirect3DTexture9 *t = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, dds.data(), UINT(dds.size()), 0, 0, 1, 0, D3DFMT_UNKNOWN,
+                                                  D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0xFFFF00FF, nullptr,
+                                                  nullptr, &t),
+              D3D_OK);
+    D3DSURFACE_DESC d;
+    t->GetLevelDesc(0, &d);
+    EXPECT_EQ(d.Format, c.expected) << c.file;
+    if (c.file != D3DFMT_L8) {
+      EXPECT_EQ(Level(t, 0).at(1, 1).a, 0.0f) << c.file;
+    }
+    t->Release();
+  }
+}
+
+TEST_F(D3DXTextureTest, MipFiltersNeverFail) {
+  const auto png = FileOf(D3DXIFF_PNG, Checker(8, 8), D3DFMT_A8R8G8B8);
+  const DWORD filters[] = {0, D3DX_DEFAULT_NONPOW2, D3DX_FROM_FILE, D3DX_FILTER_BOX + 1, 99, D3DX_FILTER_NONE};
+  for (DWORD mipFilter : filters) {
+    IDirect3DTexture9 *t = nullptr;
+    EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, png.data(), UINT(png.size()), 0, 0, 0, 0, D3DFMT_UNKNOWN,
+                                                  D3DPOOL_MANAGED, D3DX_DEFAULT, mipFilter, 0, nullptr, nullptr, &t),
+              D3D_OK)
+        << mipFilter;
+    if (t) t->Release();
+    IDirect3DCubeTexture9 *cube = nullptr;
+    EXPECT_EQ(D3DXCreateCubeTextureFromFileInMemoryEx(device, png.data(), UINT(png.size()), 0, 0, 0, D3DFMT_UNKNOWN,
+                                                      D3DPOOL_MANAGED, D3DX_DEFAULT, mipFilter, 0, nullptr, nullptr,
+                                                      &cube),
+              D3D_OK)
+        << mipFilter;
+    if (cube) cube->Release();
+  }
+}
+
+TEST(ImageHeaders, BmpAlphaDdsTenBitMasksAndMipCountsWithoutTheirFlag) {
+  // A 32-bit BI_RGB bitmap whose fourth bytes are filled: its alpha is real.
+  std::vector<BYTE> bmp(54 + 4, 0);
+  bmp[0] = 'B', bmp[1] = 'M', bmp[10] = 54, bmp[14] = 40, bmp[18] = 1, bmp[22] = 1, bmp[26] = 1, bmp[28] = 32;
+  bmp[54] = 0x10, bmp[55] = 0x20, bmp[56] = 0x30, bmp[57] = 0x80;
+  ImageSet set;
+  ASSERT_EQ(DecodeBmp(bmp.data(), bmp.size(), &set, false), D3D_OK);
+  EXPECT_EQ(set.info.Format, D3DFMT_A8R8G8B8);
+  EXPECT_NEAR(ToFloat(set.surfaces[0]).at(0, 0).a, 128 / 255.0f, 1e-4f);
+  bmp[57] = 0;
+  ASSERT_EQ(DecodeBmp(bmp.data(), bmp.size(), &set, true), D3D_OK);
+  EXPECT_EQ(set.info.Format, D3DFMT_X8R8G8B8);
+
+  // D3DX's masks for the ten-bit formats: red in the low bits is A2R10G10B10.
+  const auto dds = DdsChain(D3DFMT_A2R10G10B10, 4, 4, 1);
+  const auto mask = [&](size_t at) { return UINT(dds[at] | (dds[at + 1] << 8) | (dds[at + 2] << 16) | (dds[at + 3] << 24)); };
+  EXPECT_EQ(mask(92), 0x3FFu);         // red
+  EXPECT_EQ(mask(100), 0x3FF00000u);   // blue
+  std::vector<BYTE> swapped = dds;
+  for (int i = 0; i < 4; ++i) std::swap(swapped[92 + i], swapped[100 + i]);
+  ASSERT_EQ(DecodeDds(swapped.data(), swapped.size(), &set, true), D3D_OK);
+  EXPECT_EQ(set.info.Format, D3DFMT_A2B10G10R10);
+
+  // Three levels counted without DDSD_MIPMAPCOUNT.
+  std::vector<BYTE> chain = DdsChain(D3DFMT_A8R8G8B8, 4, 4, 3);
+  chain[10] &= ~BYTE(0x02);  // DDSD_MIPMAPCOUNT is 0x20000: bit 1 of byte 10
+  ASSERT_EQ(DecodeDds(chain.data(), chain.size(), &set, false), D3D_OK);
+  EXPECT_EQ(set.info.MipLevels, 3u);
+}

@@ -90,8 +90,14 @@ void EncodeBlock(D3DFORMAT format, const Rgba8 in[16], BYTE *block);
 
 // Scales to the given size with a D3DX_FILTER_* value (kind in the low byte, mirror and sRGB flags above it).
 FloatImage Resample(const FloatImage &src, UINT width, UINT height, DWORD filter);
-// Replaces every pixel equal to the colour key (compared as A8R8G8B8) with transparent black.
-void ApplyColorKey(FloatImage &image, D3DCOLOR key);
+// Replaces every pixel equal to the colour key with transparent black. The image was read from
+// `source`: the key is compared at that format's precision, its alpha only where the format has alpha.
+void ApplyColorKey(FloatImage &image, D3DCOLOR key, D3DFORMAT source);
+// Moves values read from `from` into the range of `to` where one is signed and the other is not.
+void BiasForSignedness(FloatImage &image, D3DFORMAT from, D3DFORMAT to);
+// The format with alpha that keyed texels need (X8R8G8B8 -> A8R8G8B8, L8 -> A8L8, ...); the format
+// itself when it has alpha or no such twin.
+D3DFORMAT AlphaFormatFor(D3DFORMAT format);
 Rgba8 ToRgba8(const Color &c);
 
 // ---------------------------------------------------------------------------------------------------------------------

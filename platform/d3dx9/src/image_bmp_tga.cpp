@@ -96,15 +96,25 @@ HRESULT DecodeBmp(const BYTE *data, size_t size, ImageSet *out, bool infoOnly) {
   }
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return D3DXERR_INVALIDDATA;
 
+  const UINT w = UINT(width), h = UINT(height);
+  const size_t rowBytes = ((size_t(w) * bpp + 31) / 32) * 4;
+  if (offBits > size || rowBytes * h > size - offBits) return D3DXERR_INVALIDDATA;
+  if (bpp == 32 && compression == BI_RGB) {
+    // The fourth byte is unused by the format, but a bitmap that fills it holds real alpha.
+    for (UINT y = 0; y < h && !aMask; ++y)
+      for (UINT x = 0; x < w; ++x)
+        if (data[offBits + rowBytes * y + 4 * x + 3] != 0) {
+          aMask = 0xFF000000;
+          break;
+        }
+  }
+
   D3DFORMAT format;
   if (bpp <= 8) format = D3DFMT_P8;
   else if (bpp == 24) format = D3DFMT_R8G8B8;
   else if (bpp == 16) format = (gMask == 0x7E0) ? D3DFMT_R5G6B5 : aMask ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
   else format = aMask ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
 
-  const UINT w = UINT(width), h = UINT(height);
-  const size_t rowBytes = ((size_t(w) * bpp + 31) / 32) * 4;
-  if (offBits > size || rowBytes * h > size - offBits) return D3DXERR_INVALIDDATA;
   std::vector<PALETTEENTRY> palette;
   if (bpp <= 8) {
     const UINT entries = colours ? std::min(colours, 1u << bpp) : (1u << bpp);

@@ -24,7 +24,8 @@ HRESULT EncodeImage(D3DXIMAGE_FILEFORMAT format, const ImageSet &images, std::ve
   if (format == D3DXIFF_DDS) return EncodeDds(images, out);
   const Surface &top = images.surfaces[0];
   if (!IsConvertible(top.format)) return D3DERR_INVALIDCALL;
-  const FloatImage image = ToFloat(top, images.palette.empty() ? nullptr : images.palette.data());
+  FloatImage image = ToFloat(top, images.palette.empty() ? nullptr : images.palette.data());
+  BiasForSignedness(image, top.format, D3DFMT_A8R8G8B8);  // the files hold unsigned values
   const bool alpha = HasAlpha(top.format);
   switch (format) {
     case D3DXIFF_BMP: return EncodeBmp(image, alpha, out);

@@ -32,8 +32,9 @@ const MaskFormat kMaskFormats[] = {
     {DDPF_RGB, 32, 0xFF0000, 0xFF00, 0xFF, 0, D3DFMT_X8R8G8B8},
     {DDPF_RGB, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, D3DFMT_A8B8G8R8},
     {DDPF_RGB, 32, 0xFF, 0xFF00, 0xFF0000, 0, D3DFMT_X8B8G8R8},
-    {DDPF_RGB, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000, D3DFMT_A2R10G10B10},
-    {DDPF_RGB, 32, 0x3FF, 0xFFC00, 0x3FF00000, 0xC0000000, D3DFMT_A2B10G10R10},
+    // D3DX has read and written these two masks the other way round for ever; files follow it.
+    {DDPF_RGB, 32, 0x3FF, 0xFFC00, 0x3FF00000, 0xC0000000, D3DFMT_A2R10G10B10},
+    {DDPF_RGB, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000, D3DFMT_A2B10G10R10},
     {DDPF_RGB, 32, 0xFFFF, 0xFFFF0000, 0, 0, D3DFMT_G16R16},
     {DDPF_RGB, 24, 0xFF0000, 0xFF00, 0xFF, 0, D3DFMT_R8G8B8},
     {DDPF_RGB, 16, 0xF800, 0x7E0, 0x1F, 0, D3DFMT_R5G6B5},
@@ -115,7 +116,8 @@ HRESULT DecodeDds(const BYTE *data, size_t size, ImageSet *out, bool infoOnly) {
   if (cube && width != height) return D3DXERR_INVALIDDATA;
   const UINT depth = volume ? depthField : 1;
   if (depth > kMaxImageSide) return D3DXERR_INVALIDDATA;
-  UINT levels = (flags & DDSD_MIPMAPCOUNT) && mipField ? mipField : 1;
+  // The count is taken without its flag too, as D3DX does (writers often leave the flag out).
+  UINT levels = mipField ? mipField : 1;
   // Writers that count past the 1x1 level are forgiven; the extra levels would have no pixels.
   levels = std::min(levels, FullChain(std::max(width, depth), height));
   UINT faces = 1;

@@ -248,6 +248,17 @@ D3DFORMAT TextureFormatFor(D3DFORMAT fileFormat) {
   }
 }
 
+D3DFORMAT AlphaFormatFor(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_X8R8G8B8: case D3DFMT_R8G8B8: return D3DFMT_A8R8G8B8;
+    case D3DFMT_X8B8G8R8: return D3DFMT_A8B8G8R8;
+    case D3DFMT_X1R5G5B5: return D3DFMT_A1R5G5B5;
+    case D3DFMT_X4R4G4B4: return D3DFMT_A4R4G4B4;
+    case D3DFMT_L8: return D3DFMT_A8L8;
+    default: return format;
+  }
+}
+
 Surface MakeSurface(D3DFORMAT format, UINT width, UINT height) {
   Surface s;
   s.width = width;
@@ -335,12 +346,48 @@ Rgba8 ToRgba8(const Color &c) {
   return {BYTE(ToUnorm(c.r, 8)), BYTE(ToUnorm(c.g, 8)), BYTE(ToUnorm(c.b, 8)), BYTE(ToUnorm(c.a, 8))};
 }
 
-void ApplyColorKey(FloatImage &image, D3DCOLOR key) {
+void ApplyColorKey(FloatImage &image, D3DCOLOR key, D3DFORMAT source) {
   if (key == 0) return;
+  const Color keyColour = {((key >> 16) & 0xFF) / 255.0f, ((key >> 8) & 0xFF) / 255.0f, (key & 0xFF) / 255.0f,
+                           (key >> 24) / 255.0f};
+  const UINT unit = FormatUnitBytes(source);
+  // Palette and block formats decode to 8 bits a channel: they are compared there.
+  if (IsBlockCompressed(source) || source == D3DFMT_P8 || source == D3DFMT_A8P8 || unit == 0 || unit > 16) {
+    const bool alpha = HasAlpha(source);
+    for (Color &c : image.px) {
+      const Rgba8 p = ToRgba8(c);
+      const D3DCOLOR argb = (D3DCOLOR(alpha ? p.a : 0xFF) << 24) | (D3DCOLOR(p.r) << 16) | (D3DCOLOR(p.g) << 8) | p.b;
+      if (argb == (alpha ? key : key | 0xFF000000)) c = {0, 0, 0, 0};
+    }
+    return;
+  }
+  // The others at the source's own precision: a texel matches when it packs to the bits the key
+  // packs to (a format without alpha stores none, so the key's alpha does not count there).
+  BYTE keyBits[16] = {}, bits[16] = {};
+  WritePixel(source, keyColour, keyBits);
   for (Color &c : image.px) {
-    const Rgba8 p = ToRgba8(c);
-    const D3DCOLOR argb = (D3DCOLOR(p.a) << 24) | (D3DCOLOR(p.r) << 16) | (D3DCOLOR(p.g) << 8) | p.b;
-    if (argb == key) c = {0, 0, 0, 0};
+    WritePixel(source, c, bits);
+    if (std::memcmp(bits, keyBits, unit) == 0) c = {0, 0, 0, 0};
+  }
+}
+
+namespace {
+bool IsSigned(D3DFORMAT format) {
+  return format == D3DFMT_V8U8 || format == D3DFMT_Q8W8V8U8 || format == D3DFMT_V16U16;
+}
+}  // namespace
+
+void BiasForSignedness(FloatImage &image, D3DFORMAT from, D3DFORMAT to) {
+  const bool signedFrom = IsSigned(from), signedTo = IsSigned(to);
+  if (signedFrom == signedTo) return;
+  // Signed to unsigned maps -1..1 on 0..1, unsigned to signed the other way (the missing channels,
+  // read as 1, stay 1).
+  const float scale = signedFrom ? 0.5f : 2.0f, offset = signedFrom ? 0.5f : -1.0f;
+  for (Color &c : image.px) {
+    c.r = c.r * scale + offset;
+    c.g = c.g * scale + offset;
+    c.b = c.b * scale + offset;
+    c.a = c.a * scale + offset;
   }
 }
 

@@ -72,7 +72,8 @@ HRESULT LoadPixelsIntoSurface(IDirect3DSurface9 *dest, const RECT *pDestRect, co
   if (filter != D3DX_DEFAULT && (filter & 0xFF) > D3DX_FILTER_BOX) return D3DERR_INVALIDCALL;
 
   FloatImage pixels = ReadPixels(src, srcPitch, srcFormat, srcWidth, srcHeight, srcRect, srcPalette);
-  ApplyColorKey(pixels, colorKey);
+  ApplyColorKey(pixels, colorKey, srcFormat);
+  BiasForSignedness(pixels, srcFormat, desc.Format);
   const UINT w = UINT(rect.right - rect.left), h = UINT(rect.bottom - rect.top);
   if (pixels.width != w || pixels.height != h) pixels = Resample(pixels, w, h, filter);
 

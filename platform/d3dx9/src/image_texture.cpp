@@ -171,7 +171,9 @@ bool ValidFilter(DWORD filter) {
 // level above.
 HRESULT FillFromFile(const Levels &t, const ImageSet &file, DWORD filter, DWORD mipFilter, D3DCOLOR key) {
   const PALETTEENTRY *palette = file.palette.empty() ? nullptr : file.palette.data();
-  const DWORD downFilter = mipFilter == D3DX_DEFAULT ? D3DX_FILTER_BOX : mipFilter;
+  // D3DX never fails on the mip filter: what names no filter (0, D3DX_DEFAULT and its kin, kinds past
+  // the box filter) filters with the box.
+  const DWORD downFilter = mipFilter != D3DX_DEFAULT && ValidFilter(mipFilter) ? mipFilter : DWORD{D3DX_FILTER_BOX};
   for (UINT face = 0; face < t.faces; ++face) {
     const UINT fileFace = file.faces == t.faces ? face : 0;
     FloatImage prev;
@@ -197,7 +199,8 @@ HRESULT FillFromFile(const Levels &t, const ImageSet &file, DWORD filter, DWORD 
       FloatImage img;
       if (src) {
         img = ToFloat(*src, palette);
-        ApplyColorKey(img, key);
+        ApplyColorKey(img, key, src->format);
+        BiasForSignedness(img, src->format, d.Format);
         if (img.width != d.Width || img.height != d.Height) img = Resample(img, d.Width, d.Height, filter);
       } else {
         if (!prevValid && prevRaw) prev = ToFloat(*prevRaw, palette);
@@ -234,7 +237,11 @@ HRESULT Resolve(IDirect3DDevice9 *device, const ImageSet &file, Request *r, D3DR
   r->height = side(r->height, file.info.Height);
   if (r->levels == D3DX_FROM_FILE) r->levels = file.info.MipLevels;
   if (exact) r->format = file.info.Format;
-  else if (IsDefaultFormat(r->format)) r->format = TextureFormatFor(file.info.Format);
+  else if (IsDefaultFormat(r->format)) {
+    r->format = TextureFormatFor(file.info.Format);
+    // Keyed texels become transparent: they need a format with alpha.
+    if (r->key != 0) r->format = AlphaFormatFor(r->format);
+  }
   if (exact && sizeFromFile) return D3D_OK;
   D3DFORMAT f = r->format;
   UINT w = r->width, h = r->height, levels = r->levels;
@@ -278,7 +285,7 @@ HRESULT CreateFilled(IDirect3DDevice9 *device, const ImageSet &file, const Reque
 
 HRESULT CreateFromImages(IDirect3DDevice9 *device, const ImageSet &file, Request r, D3DXIMAGE_INFO *pInfo,
                          PALETTEENTRY *pPalette, IDirect3DTexture9 **ppTexture) {
-  if (!ValidFilter(r.filter) || !ValidFilter(r.mipFilter)) return D3DERR_INVALIDCALL;
+  if (!ValidFilter(r.filter)) return D3DERR_INVALIDCALL;
   const HRESULT hr = Resolve(device, file, &r, D3DRTYPE_TEXTURE);
   if (FAILED(hr)) return hr;
   auto make = [&](UINT levels, DWORD usage, D3DPOOL pool, IDirect3DTexture9 **out) {
@@ -289,7 +296,7 @@ HRESULT CreateFromImages(IDirect3DDevice9 *device, const ImageSet &file, Request
 
 HRESULT CreateCubeFromImages(IDirect3DDevice9 *device, const ImageSet &file, Request r, D3DXIMAGE_INFO *pInfo,
                              PALETTEENTRY *pPalette, IDirect3DCubeTexture9 **ppCube) {
-  if (!ValidFilter(r.filter) || !ValidFilter(r.mipFilter)) return D3DERR_INVALIDCALL;
+  if (!ValidFilter(r.filter)) return D3DERR_INVALIDCALL;
   const HRESULT hr = Resolve(device, file, &r, D3DRTYPE_CUBETEXTURE);
   if (FAILED(hr)) return hr;
   const UINT size = std::max(r.width, r.height);

@@ -66,25 +66,42 @@ bool ReadResource(HMODULE module, LPCSTR name, std::string &contents) {
   return true;
 }
 
+// Text ends at a zero byte: many handlers hand out a file with one after it.
+void EndAtZero(std::string &text) {
+  const size_t zero = text.find('\0');
+  if (zero != std::string::npos) text.resize(zero);
+}
+
+// One file through the caller's handler (opened, copied and closed); false when it fails.
+bool OpenThroughHandler(LPD3DXINCLUDE handler, bool system, const std::string &name, LPCVOID parentData,
+                        std::string &contents, LPCVOID *opened) {
+  LPCVOID data = nullptr;
+  UINT bytes = 0;
+  if (FAILED(handler->Open(system ? D3DXINCLUDE_SYSTEM : D3DXINCLUDE_LOCAL, name.c_str(), parentData, &data, &bytes)))
+    return false;
+  contents.assign(static_cast<const char *>(data), data ? bytes : 0);
+  EndAtZero(contents);
+  *opened = data;
+  handler->Close(data);
+  return true;
+}
+
 // Include reading through the caller's handler; the parent's data pointer is the one the handler
-// gave for that file (null for the top-level source).
-IncludeReader HandlerReader(LPD3DXINCLUDE handler) {
+// gave for that file (null for a top-level source from memory).
+IncludeReader HandlerReader(LPD3DXINCLUDE handler, const std::string &topName = {}, LPCVOID topData = nullptr) {
   auto parents = std::make_shared<std::map<std::string, LPCVOID>>();
+  if (topData) (*parents)[topName] = topData;
   return [handler, parents](bool system, const std::string &name, const std::string &parent, std::string &contents,
                             std::string &error) {
     LPCVOID parentData = nullptr;
     auto it = parents->find(parent);
     if (it != parents->end()) parentData = it->second;
     LPCVOID data = nullptr;
-    UINT bytes = 0;
-    HRESULT hr = handler->Open(system ? D3DXINCLUDE_SYSTEM : D3DXINCLUDE_LOCAL, name.c_str(), parentData, &data, &bytes);
-    if (FAILED(hr)) {
+    if (!OpenThroughHandler(handler, system, name, parentData, contents, &data)) {
       error = "the include handler failed";
       return false;
     }
-    contents.assign(static_cast<const char *>(data), data ? bytes : 0);
     (*parents)[name] = data;
-    handler->Close(data);
     return true;
   };
 }
@@ -132,14 +149,16 @@ HRESULT WINAPI D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMA
 HRESULT WINAPI D3DXAssembleShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO *pDefines, LPD3DXINCLUDE pInclude,
                                            DWORD /*Flags*/, LPD3DXBUFFER *ppShader, LPD3DXBUFFER *ppErrorMsgs) {
   if (!CheckOutputs(ppShader, ppErrorMsgs) || !pSrcFile) return D3DERR_INVALIDCALL;
+  // With a handler the main file comes through it too, as includes do.
   std::string source;
-  if (!ReadFile(pSrcFile, source)) {
+  LPCVOID opened = nullptr;
+  if (pInclude ? !OpenThroughHandler(pInclude, false, pSrcFile, nullptr, source, &opened) : !ReadFile(pSrcFile, source)) {
     SetErrors(std::string(pSrcFile) + ": error X1000: cannot open the file\n", ppErrorMsgs);
     return D3DERR_NOTFOUND;
   }
   IncludeReader includes;
   if (pInclude) {
-    includes = HandlerReader(pInclude);
+    includes = HandlerReader(pInclude, pSrcFile, opened);
   } else {
     // Local includes are found next to the file that includes them, system ones next to the source.
     auto paths = std::make_shared<std::map<std::string, std::string>>();
@@ -154,6 +173,7 @@ HRESULT WINAPI D3DXAssembleShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO *pDe
         error = "not found at '" + path + "'";
         return false;
       }
+      EndAtZero(contents);
       (*paths)[name] = path;
       return true;
     };
@@ -186,7 +206,10 @@ HRESULT WINAPI D3DXAssembleShaderFromResourceA(HMODULE hSrcModule, LPCSTR pSrcRe
     // Without a handler, included files are further resources of the same module.
     includes = [hSrcModule](bool, const std::string &included, const std::string &, std::string &contents,
                             std::string &error) {
-      if (ReadResource(hSrcModule, included.c_str(), contents)) return true;
+      if (ReadResource(hSrcModule, included.c_str(), contents)) {
+        EndAtZero(contents);
+        return true;
+      }
       error = "no resource of that name";
       return false;
     };
