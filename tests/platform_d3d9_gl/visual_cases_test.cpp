@@ -11,9 +11,6 @@
 namespace fernmoor::d3d9::testing {
 namespace {
 
-constexpr D3DCOLOR kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
-                   kYellow = 0xFFFFFF00, kCyan = 0xFF00FFFF, kBack = 0xFF404040;
-
 class VisualCase;
 using Draw = std::function<void(VisualCase &)>;
 
@@ -59,8 +56,6 @@ class VisualCase : public VisualTest, public ::testing::WithParamInterface<Case>
   }
 };
 
-// 2x2: red, green on the top row; blue, white below.
-D3DCOLOR Checker(UINT, UINT x, UINT y) { return y == 0 ? (x == 0 ? kRed : kGreen) : (x == 0 ? kBlue : kWhite); }
 // Every level its own colour.
 D3DCOLOR LevelColour(UINT level, UINT, UINT) {
   static const D3DCOLOR colours[] = {kRed, kGreen, kBlue, kYellow, kCyan, kWhite, kWhite};
@@ -201,14 +196,6 @@ void AssembledShaders(VisualCase &c, const char *vertex, const char *pixel,
   ps->Release();
 }
 
-// A world-space quad over clip x from `left` to `right` (the whole height) at depth z, all corners
-// with one normal and colour; identity transforms put it straight on the target.
-std::vector<WorldVertex> WorldQuad(float left, float right, D3DVECTOR n, D3DCOLOR colour, float z = 0.5f) {
-  return {{left, 1, z, n.x, n.y, n.z, colour, 0, 0},
-          {right, 1, z, n.x, n.y, n.z, colour, 1, 0},
-          {left, -1, z, n.x, n.y, n.z, colour, 0, 1},
-          {right, -1, z, n.x, n.y, n.z, colour, 1, 1}};
-}
 
 // Lighting on with one white directional light shining along +z and a material of the given diffuse.
 void DirectionalLight(VisualCase &c, D3DCOLORVALUE diffuse) {
@@ -684,7 +671,7 @@ const Case kCases[] = {
        SetStage(c, 0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT);
        c.Device()->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_TEMP);
        SetStage(c, 1, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT);
-       c.Device()->SetTexture(1, nullptr);  // no texture: white
+       c.Device()->SetTexture(1, nullptr);  // no texture: the stage passes its input on
        SetStage(c, 2, D3DTOP_MODULATE, D3DTA_TEMP, D3DTA_CURRENT);
      }),
      {{32, 32, 0x40808080}}},  // alpha: the diffuse one, as stage 0 wrote its alpha to TEMP
@@ -1126,9 +1113,7 @@ TEST_P(VisualCase, ShowsItsPixels) {
   ASSERT_EQ(device->BeginScene(), D3D_OK);
   c.draw(*this);
   ASSERT_EQ(device->EndScene(), D3D_OK);
-  const Picture pic = ReadBack();
-  for (const Probe &p : c.probes)
-    EXPECT_TRUE(Near(pic.at(p.x, p.y), p.expected, p.tolerance)) << "at (" << p.x << ", " << p.y << ")";
+  ExpectProbes(ReadBack(), c.probes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VisualCase, ::testing::ValuesIn(kCases),

@@ -34,6 +34,20 @@ std::vector<ScreenVertex> ScreenQuad(float left, float top, float right, float b
           {right - 0.5f, bottom - 0.5f, z, 1, colour, u1, v1}};
 }
 
+void ExpectProbes(const Picture &picture, const std::vector<Probe> &probes) {
+  for (const Probe &p : probes)
+    EXPECT_TRUE(Near(picture.at(p.x, p.y), p.expected, p.tolerance)) << "at (" << p.x << ", " << p.y << ")";
+}
+
+D3DCOLOR Checker(UINT, UINT x, UINT y) { return y == 0 ? (x == 0 ? kRed : kGreen) : (x == 0 ? kBlue : kWhite); }
+
+std::vector<WorldVertex> WorldQuad(float left, float right, D3DVECTOR n, D3DCOLOR colour, float z) {
+  return {{left, 1, z, n.x, n.y, n.z, colour, 0, 0},
+          {right, 1, z, n.x, n.y, n.z, colour, 1, 0},
+          {left, -1, z, n.x, n.y, n.z, colour, 0, 1},
+          {right, -1, z, n.x, n.y, n.z, colour, 1, 1}};
+}
+
 std::vector<ScreenVertex> ScreenQuadCcw(float left, float top, float right, float bottom, D3DCOLOR colour, float z) {
   std::vector<ScreenVertex> q = ScreenQuad(left, top, right, bottom, colour, z);
   std::swap(q[1], q[2]);

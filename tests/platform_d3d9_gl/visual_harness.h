@@ -74,5 +74,16 @@ struct Probe {
   D3DCOLOR expected;
   int tolerance = 3;
 };
+// Every probe of a case checked on the picture it drew.
+void ExpectProbes(const Picture &picture, const std::vector<Probe> &probes);
+
+// Colours the case tables draw with; kBack is the cleared background.
+constexpr D3DCOLOR kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
+                   kYellow = 0xFFFFFF00, kCyan = 0xFF00FFFF, kBack = 0xFF404040;
+// 2x2: red, green on the top row; blue, white below (a MakeTexture texel function).
+D3DCOLOR Checker(UINT level, UINT x, UINT y);
+// A world-space quad over clip x from `left` to `right` (the whole height) at depth z, all corners
+// with one normal and colour; identity transforms put it straight on the target.
+std::vector<WorldVertex> WorldQuad(float left, float right, D3DVECTOR n, D3DCOLOR colour, float z = 0.5f);
 
 }  // namespace fernmoor::d3d9::testing

@@ -120,11 +120,10 @@ HRESULT CDirect3D9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT a
       return D3DERR_NOTAVAILABLE;
     if ((queries & (D3DUSAGE_QUERY_FILTER | D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING)) && float32)
       return D3DERR_NOTAVAILABLE;
-    if ((queries & (D3DUSAGE_QUERY_SRGBREAD | D3DUSAGE_QUERY_SRGBWRITE)) &&
-        !(checkFormat == D3DFMT_A8R8G8B8 || checkFormat == D3DFMT_X8R8G8B8 || info.compressed()))
-      return D3DERR_NOTAVAILABLE;
+    // sRGB reads and writes are not done: no format offers them.
+    if (queries & (D3DUSAGE_QUERY_SRGBREAD | D3DUSAGE_QUERY_SRGBWRITE)) return D3DERR_NOTAVAILABLE;
     if ((queries & D3DUSAGE_QUERY_LEGACYBUMPMAP) &&
-        !(checkFormat == D3DFMT_V8U8 || checkFormat == D3DFMT_L6V5U5 || checkFormat == D3DFMT_X8L8V8U8))
+        !(checkFormat == D3DFMT_V8U8 || checkFormat == D3DFMT_Q8W8V8U8 || checkFormat == D3DFMT_V16U16))
       return D3DERR_NOTAVAILABLE;
   }
   switch (resourceType) {

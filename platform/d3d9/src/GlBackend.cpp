@@ -85,7 +85,7 @@ struct GlInput {
   GLint size = 0;
   GLenum type = 0;
   GLboolean normalized = GL_FALSE;
-  bool integer = false, white = false;
+  bool integer = false, white = false, zeroW = false;
   GLsizei stride = 0;
   uintptr_t offset = 0;
   bool operator==(const GlInput &) const = default;
@@ -779,9 +779,11 @@ class CGlBackend final : public IRenderBackend {
       GlInput in;
       in.location = static_cast<GLuint>(a.location);
       if (!buffer) {
-        // What Direct3D reads for an input the vertices lack: white for the diffuse colour.
+        // What Direct3D reads for an input the vertices lack: white for the fixed-function diffuse
+        // colour; a shader's input reads 0 in every component, as Direct3D's drivers give it.
         in.integer = a.integer;
-        in.white = a.usage == D3DDECLUSAGE_COLOR && a.usageIndex == 0;
+        in.white = !state.vertexShader && a.usage == D3DDECLUSAGE_COLOR && a.usageIndex == 0;
+        in.zeroW = static_cast<bool>(state.vertexShader);
       } else {
         in.buffer = buffer;
         in.size = format.size, in.type = format.type, in.normalized = format.normalized;
@@ -798,7 +800,7 @@ class CGlBackend final : public IRenderBackend {
         if (!in.buffer) {
           const float v = in.white ? 1.0f : 0.0f;
           if (in.integer) glVertexAttribI4i(in.location, 0, 0, 0, 0);
-          else glVertexAttrib4f(in.location, v, v, v, 1.0f);
+          else glVertexAttrib4f(in.location, v, v, v, in.zeroW ? 0.0f : 1.0f);
           continue;
         }
         glBindBuffer(GL_ARRAY_BUFFER, in.buffer);

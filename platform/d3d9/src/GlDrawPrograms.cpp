@@ -94,6 +94,7 @@ struct CGlDrawPrograms::Impl {
   CUniformRing ring;
   UINT vertexText = 0, pixelText = 0, epilogueText = 0;
   bool vertexFixed = false;  // the vertex side is generated: clip planes are in world space
+  bool points = false;       // the draw is of points: their size is clamped
   struct FixedTexts {
     UINT vertex = 0, pixel = 0;
   };
@@ -140,6 +141,7 @@ const GlLinkedProgram *CGlDrawPrograms::Select(const DeviceState &state, const s
   const CVertexShader9 *vs = state.vertexShader.get();
   const CPixelShader9 *ps = state.pixelShader.get();
   m.vertexFixed = vs == nullptr;
+  m.points = type == D3DPT_POINTLIST;
   std::array<SamplerKind, 16> kinds{};
   for (UINT s = 0; s < 16; ++s)
     if (IDirect3DBaseTexture9 *t = state.textures[s])
@@ -160,7 +162,8 @@ const GlLinkedProgram *CGlDrawPrograms::Select(const DeviceState &state, const s
     if (!vs) m.vertexText = it->second.vertex;
     if (!ps) m.pixelText = it->second.pixel;
   }
-  const PixelEpilogueKey epilogue = MakePixelEpilogueKey(state, ps ? ps->Version() : 0);
+  PixelEpilogueKey epilogue = MakePixelEpilogueKey(state, ps ? ps->Version() : 0);
+  if (!m.points) epilogue.pointSprite = 0;
   auto e = m.epilogues.find(epilogue);
   if (e == m.epilogues.end()) e = m.epilogues.emplace(epilogue, m.cache.TextId(PixelEpilogueGlsl(epilogue))).first;
   m.epilogueText = e->second;
@@ -243,13 +246,20 @@ void CGlDrawPrograms::Upload(const DeviceState &state, const std::vector<D3DVERT
       last.clipPlanes = planes;
     }
   }
+  // The size as the state gives it; the vertex epilogue clamps it (and a shader's) for points.
   if (program.pointSize >= 0) {
-    const float size = StateFloat(state.renderStates[D3DRS_POINTSIZE]);
-    const float lo = StateFloat(state.renderStates[D3DRS_POINTSIZE_MIN]), hi = StateFloat(state.renderStates[D3DRS_POINTSIZE_MAX]);
-    const float pointSize = std::max(1.0f, std::clamp(size, lo, std::max(lo, hi)));
+    const float pointSize = StateFloat(state.renderStates[D3DRS_POINTSIZE]);
     if (all || pointSize != last.pointSize) {
       glProgramUniform1f(program.id, program.pointSize, pointSize);
       last.pointSize = pointSize;
+    }
+  }
+  if (program.pointRange >= 0) {
+    const std::array<float, 3> range = {StateFloat(state.renderStates[D3DRS_POINTSIZE_MIN]),
+                                        StateFloat(state.renderStates[D3DRS_POINTSIZE_MAX]), m.points ? 1.0f : 0.0f};
+    if (all || range != last.pointRange) {
+      glProgramUniform3f(program.id, program.pointRange, range[0], range[1], range[2]);
+      last.pointRange = range;
     }
   }
 }

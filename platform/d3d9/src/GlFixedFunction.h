@@ -50,6 +50,7 @@ struct FixedFunctionVertexKey {
   uint8_t fog = kVertexFogNone, rangeFog = 0;
   uint8_t pointScale = 0;
   uint8_t flatShade = 0;
+  uint8_t wholeCoordinates = 0;  // a pixel shader reads the coordinates: COUNTn does not cut them
   std::array<uint8_t, kFixedFunctionLights> lightTypes{};  // D3DLIGHT_*; 0 from the first missing one on
   std::array<FixedFunctionTexCoordOut, kTextureStages> texCoords{};
   bool operator==(const FixedFunctionVertexKey &) const = default;
@@ -98,6 +99,8 @@ struct PixelEpilogueKey {
   uint8_t tableMode = 0;  // D3DFOG_EXP / EXP2 / LINEAR for table fog
   uint8_t tableW = 0;     // table fog from eye distance (w) rather than z: the projection is a perspective one
   uint8_t alphaFunc = 0;  // D3DCMP_* of an enabled alpha test; 0: no test (off or ALWAYS)
+  uint8_t pointSprite = 0;  // sprites drawn with a pixel shader: defines the sprite's coordinates
+  uint8_t reserved[3] = {};
   bool operator==(const PixelEpilogueKey &) const = default;
   size_t Hash() const;
 };

@@ -163,6 +163,7 @@ void MakeVertexKey(const DeviceState &state, const LayoutFacts &facts, const Fix
   key.hasSpecular = facts.specular ? 1 : 0;
   key.hasPointSize = facts.pointSize ? 1 : 0;
   key.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? 1 : 0;
+  key.wholeCoordinates = pixel ? 0 : 1;
   const bool transformed = !facts.pretransformed;
   if (transformed) {
     const DWORD blend = rs[D3DRS_VERTEXBLEND];
@@ -264,6 +265,7 @@ PixelEpilogueKey MakePixelEpilogueKey(const DeviceState &state, DWORD pixelShade
       key.fog = 1;
     }
   }
+  key.pointSprite = pixelShaderVersion && rs[D3DRS_POINTSPRITEENABLE] ? 1 : 0;
   const DWORD func = rs[D3DRS_ALPHAFUNC];
   if (rs[D3DRS_ALPHATESTENABLE] && func >= D3DCMP_NEVER && func < D3DCMP_ALWAYS) key.alphaFunc = static_cast<uint8_t>(func);
   return key;

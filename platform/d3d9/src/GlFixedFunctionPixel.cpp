@@ -89,7 +89,7 @@ void SampleTextures(std::string &s, const FixedFunctionPixelKey &k) {
   for (UINT i = 0; i < k.stageCount; ++i) {
     const FixedFunctionStageKey &st = k.stages[i];
     if (st.texture == kTextureNone) {
-      Append(s, "  vec4 tex%u = vec4(1.0);\n", i);  // no texture reads as white
+      Append(s, "  vec4 tex%u = vec4(1.0);\n", i);  // what still reads a missing texture reads white
       continue;
     }
     std::string coordinate = Coordinate(k, i);
@@ -111,20 +111,41 @@ void SampleTextures(std::string &s, const FixedFunctionPixelKey &k) {
   }
 }
 
+bool IsTexture(uint8_t arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; }
+
+// A stage without a texture passes its other input through, as Direct3D's drivers do: an argument
+// select of the texture becomes the stage's input (CURRENT), a two-argument operation with the
+// texture on one side becomes a select of the other side. What else reads the texture reads white.
+void PassUntextured(uint8_t &op, uint8_t (&args)[3]) {
+  const unsigned used = StageOpArgs(op);
+  if (op == D3DTOP_SELECTARG1 || op == D3DTOP_SELECTARG2) {
+    if (IsTexture(args[op == D3DTOP_SELECTARG1 ? 1 : 2])) op = D3DTOP_SELECTARG1, args[1] = D3DTA_CURRENT;
+    return;
+  }
+  if (used != 6 || op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM || op == D3DTOP_PREMODULATE)
+    return;
+  if (IsTexture(args[1]) && !IsTexture(args[2])) op = D3DTOP_SELECTARG1, args[1] = args[2];
+  else if (IsTexture(args[2]) && !IsTexture(args[1])) op = D3DTOP_SELECTARG1;
+}
+
 void Stage(std::string &s, const FixedFunctionPixelKey &k, UINT i) {
   const FixedFunctionStageKey &st = k.stages[i];
   Append(s, "  {\n");
-  const uint8_t colorArgs[3] = {st.colorArg0, st.colorArg1, st.colorArg2};
-  DeclareArgs(s, "c", st.colorOp, colorArgs, i);
-  if (st.colorOp == D3DTOP_DOTPRODUCT3) {
+  uint8_t colorOp = st.colorOp, alphaOp = st.alphaOp;
+  uint8_t colorArgs[3] = {st.colorArg0, st.colorArg1, st.colorArg2};
+  uint8_t alphaArgs[3] = {st.alphaArg0, st.alphaArg1, st.alphaArg2};
+  if (st.texture == kTextureNone) {
+    PassUntextured(colorOp, colorArgs);
+    PassUntextured(alphaOp, alphaArgs);
+  }
+  DeclareArgs(s, "c", colorOp, colorArgs, i);
+  if (colorOp == D3DTOP_DOTPRODUCT3) {
     // The dot product goes to every channel, alpha included.
-    Append(s, "    float alpha = %s;\n    vec3 rgb = vec3(alpha);\n",
-           OpExpr(st.colorOp, "c", "a", i, k.stageCount).c_str());
+    Append(s, "    float alpha = %s;\n    vec3 rgb = vec3(alpha);\n", OpExpr(colorOp, "c", "a", i, k.stageCount).c_str());
   } else {
-    Append(s, "    vec3 rgb = %s;\n", OpExpr(st.colorOp, "c", "rgb", i, k.stageCount).c_str());
-    const uint8_t alphaArgs[3] = {st.alphaArg0, st.alphaArg1, st.alphaArg2};
-    DeclareArgs(s, "a", st.alphaOp, alphaArgs, i);
-    Append(s, "    float alpha = %s;\n", OpExpr(st.alphaOp, "a", "a", i, k.stageCount).c_str());
+    Append(s, "    vec3 rgb = %s;\n", OpExpr(colorOp, "c", "rgb", i, k.stageCount).c_str());
+    DeclareArgs(s, "a", alphaOp, alphaArgs, i);
+    Append(s, "    float alpha = %s;\n", OpExpr(alphaOp, "a", "a", i, k.stageCount).c_str());
   }
   Append(s, "    %s = clamp(vec4(rgb, alpha), 0.0, 1.0);\n  }\n", st.resultTemp ? "temp" : "current");
 }
@@ -159,6 +180,10 @@ std::string PixelEpilogueGlsl(const PixelEpilogueKey &key) {
   std::string s;
   if (key.fog || key.alphaFunc) s += FixedFunctionBlockGlsl();
   if (key.fog == 1) s += "in float fm_v_FOG0;\n";
+  // A sprite's (0, 0) is its top-left corner; GL counts gl_PointCoord.y from the other edge of our
+  // top-down targets.
+  if (key.pointSprite)
+    s += "vec4 fm_SpriteCoordinate() { return vec4(gl_PointCoord.x, 1.0 - gl_PointCoord.y, 0.0, 1.0); }\n";
   s += "void fm_PixelEpilogue() {\n";
   if (key.fog == 1) {
     s += "  float fogFactor = clamp(fm_v_FOG0, 0.0, 1.0);\n";

@@ -54,7 +54,8 @@ void Light(std::string &s, const FixedFunctionVertexKey &k, UINT i) {
   if (k.specular)
     Append(s,
            "    float nh = dot(n, normalize(L + toViewer));\n"
-           "    if (nh > 0.0) specular += att * pow(nh, fm_ff.materialPower.x) * fm_ff.lightSpecular[%u].rgb;\n",
+           // A light behind the surface gives no highlight, whatever the half vector says.
+           "    if (nh > 0.0 && dot(n, L) > 0.0) specular += att * pow(nh, fm_ff.materialPower.x) * fm_ff.lightSpecular[%u].rgb;\n",
            i);
   Append(s, "  }\n");
 }
@@ -178,7 +179,8 @@ void TexCoords(std::string &s, const FixedFunctionVertexKey &k) {
     }
     Append(s, "  fm_v_TEXCOORD%u = %s * fm_ff.textureMatrix[%u];\n", i, input.c_str(), i);
     static const char *kKeep[] = {"", "x", "xy", "xyz"};
-    if (t.count < 4)
+    // The count tells the fixed-function stages what to read; a pixel shader gets the whole product.
+    if (t.count < 4 && !k.wholeCoordinates)
       Append(s, "  fm_v_TEXCOORD%u = vec4(fm_v_TEXCOORD%u.%s%s);\n", i, i, kKeep[t.count],
              t.count == 1 ? ", 0.0, 0.0, 0.0" : t.count == 2 ? ", 0.0, 0.0" : ", 0.0");
   }
@@ -191,7 +193,8 @@ void PointSize(std::string &s, const FixedFunctionVertexKey &k) {
            "  float distance = length(eye);\n"
            "  float scale = fm_ff.pointScale.x + fm_ff.pointScale.y * distance + fm_ff.pointScale.z * distance * distance;\n"
            "  size = scale > 0.0 ? fm_ff.pointSize.w * size * sqrt(1.0 / scale) : size;\n");
-  Append(s, "  gl_PointSize = max(clamp(size, fm_ff.pointSize.y, max(fm_ff.pointSize.y, fm_ff.pointSize.z)), 1.0);\n");
+  // Not raised to one pixel here: the shared vertex epilogue drops points of size 0.
+  Append(s, "  gl_PointSize = clamp(size, fm_ff.pointSize.y, max(fm_ff.pointSize.y, fm_ff.pointSize.z));\n");
 }
 
 }  // namespace

@@ -142,6 +142,10 @@ SplicedProgram SpliceProgram(const std::string &vertexText, const std::string &p
     out.error = "the pixel program has no main()";
     return out;
   }
+  // The epilogue's inputs (the fog factor) are matched like the program's own: one the vertex side
+  // does not write becomes a constant instead of an undefined value.
+  if (!pixelEpilogue.empty()) ps += "\n" + pixelEpilogue + "\n";
+  const bool spriteCoordinates = Mentions(pixelEpilogue, kSpriteCoordinate);
 
   // Vertex side: outputs by name, declared without locations. Interpolation qualifiers must agree
   // on both sides: the pixel side's win where it has any.
@@ -176,18 +180,32 @@ SplicedProgram SpliceProgram(const std::string &vertexText, const std::string &p
         "uniform vec2 fm_HalfPixel;\n"
         "uniform vec4 fm_ClipPlanes[" + std::to_string(kGlClipPlanes) + "];\n" +
         (ownPointSize ? "" : "uniform float fm_PointSize;\n") +
+        // POINTSIZE_MIN, POINTSIZE_MAX, whether the draw is of points.
+        "uniform vec3 fm_PointRange;\n"
         "void main() {\n"
         "  fm_main();\n"
         "  for (int i = 0; i < " + std::to_string(kGlClipPlanes) + "; ++i) gl_ClipDistance[i] = dot(fm_ClipPlanes[i], gl_Position);\n"
         "  gl_Position.xy += fm_HalfPixel * gl_Position.w;\n" +
-        (ownPointSize ? "" : "  gl_PointSize = fm_PointSize;\n") + "}\n";
+        (ownPointSize ? "" : "  gl_PointSize = fm_PointSize;\n") +
+        // Every point size is clamped to the range, a shader's too; a point of size 0 draws nothing
+        // (it is moved before the near plane), where GL would still draw a pixel.
+        "  if (fm_PointRange.z != 0.0) {\n"
+        "    float size = clamp(gl_PointSize, fm_PointRange.x, max(fm_PointRange.x, fm_PointRange.y));\n"
+        "    if (!(size > 0.0)) gl_Position = vec4(0.0, 0.0, -1.0, 1.0);\n"
+        "    gl_PointSize = max(size, 1.0);\n"
+        "  }\n"
+        "}\n";
 
   // Pixel side: each input takes the type the vertex side writes, or becomes a constant.
   std::string conversions;
   for (auto it = inputs.rbegin(); it != inputs.rend(); ++it) {
     const auto w = written.find(it->name);
     std::string decl;
-    if (w == written.end()) {
+    if (spriteCoordinates && it->name.rfind("fm_v_TEXCOORD", 0) == 0) {
+      // A point sprite's own coordinates replace every set, for shaders too.
+      decl = it->type + " " + it->name + ";";
+      conversions += "  " + it->name + " = " + Convert(std::string(kSpriteCoordinate) + "()", "vec4", it->type) + ";\n";
+    } else if (w == written.end()) {
       const bool colour = it->name.rfind("fm_v_COLOR", 0) == 0;
       decl = it->type + " " + it->name + " = " + it->type + (colour ? "(1.0);" : "(0.0);");
     } else if (w->second == it->type) {
@@ -201,7 +219,6 @@ SplicedProgram SpliceProgram(const std::string &vertexText, const std::string &p
     }
     ps.replace(it->begin, it->end - it->begin, decl);
   }
-  if (!pixelEpilogue.empty()) ps += "\n" + pixelEpilogue + "\n";
   ps += "void main() {\n" + conversions + "  fm_main();\n" + (pixelEpilogue.empty() ? "" : "  fm_PixelEpilogue();\n") +
         "}\n";
   out.ok = true;
@@ -364,6 +381,7 @@ GlLinkedProgram CGlProgramCache::Link(const std::string &vertex, const std::stri
   p.halfPixel = glGetUniformLocation(p.id, "fm_HalfPixel");
   p.clipPlanes = glGetUniformLocation(p.id, "fm_ClipPlanes");
   p.pointSize = glGetUniformLocation(p.id, "fm_PointSize");
+  p.pointRange = glGetUniformLocation(p.id, "fm_PointRange");
   return p;
 }
 

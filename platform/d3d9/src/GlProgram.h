@@ -39,8 +39,13 @@ std::vector<GlslVarying> FindVaryings(const std::string &source, bool outputs);
 // Renames `void main(` to `void fm_main(`; false when the text has no main.
 bool RenameMain(std::string &source);
 
+// A pixel epilogue that defines `vec4 fm_SpriteCoordinate()` (a point sprite drawn with a pixel
+// shader) has it replace every texture coordinate input of the program.
+constexpr const char *kSpriteCoordinate = "fm_SpriteCoordinate";
+
 // The texts that go to GL. The vertex side gets the half-pixel shift, clip distances and a point
-// size; the pixel side gets its inputs matched to what the vertex side writes and the pixel
+// size clamped to the point range (fm_PointRange: min, max, whether points are drawn); the pixel
+// side gets its inputs matched to what the vertex side writes (the epilogue's too) and the pixel
 // epilogue (which defines fm_PixelEpilogue) after its main.
 struct SplicedProgram {
   bool ok = false;
@@ -60,13 +65,14 @@ struct GlLinkedProgram {
   bool ok = false;
   std::vector<GlAttribute> attributes;
   std::array<GLint, kBlockCount> blockBytes{};  // what the program declares; 0 for a block it lacks
-  GLint halfPixel = -1, clipPlanes = -1, pointSize = -1;
+  GLint halfPixel = -1, clipPlanes = -1, pointSize = -1, pointRange = -1;
   // Those three as last set: a draw sets only what changed (each set makes the driver upload the
   // program's uniforms again).
   struct PlainUniforms {
     std::array<float, 2> halfPixel{};
     std::array<float, 4 * kGlClipPlanes> clipPlanes{};
     float pointSize = 0;
+    std::array<float, 3> pointRange{};
   };
   mutable PlainUniforms lastSet{};
   mutable bool lastSetValid = false;

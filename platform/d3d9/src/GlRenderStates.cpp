@@ -264,15 +264,21 @@ void CGlSampler::Apply(const std::array<DWORD, kSamplerStateCount> &s, DWORD lod
                            ((b >> 24) & 0xFF) / 255.0f};
   glSamplerParameterfv(m_id, GL_TEXTURE_BORDER_COLOR, border);
   glSamplerParameteri(m_id, GL_TEXTURE_MAG_FILTER, GlMagFilter(s[D3DSAMP_MAGFILTER]));
-  glSamplerParameteri(m_id, GL_TEXTURE_MIN_FILTER, GlMinFilter(s[D3DSAMP_MINFILTER], s[D3DSAMP_MIPFILTER]));
+  // MAXMIPLEVEL (and the texture's LOD) name the largest level that may be used. Without a mip
+  // filter that level is the one sampled: GL would take the base level, so the level of detail is
+  // pinned to it through a nearest-level mip filter.
+  const DWORD largest = std::max(s[D3DSAMP_MAXMIPLEVEL], lod);
+  const bool pinned = s[D3DSAMP_MIPFILTER] == D3DTEXF_NONE && largest > 0;
+  const GLint minFilter = GlMinFilter(s[D3DSAMP_MINFILTER], pinned ? DWORD{D3DTEXF_POINT} : s[D3DSAMP_MIPFILTER]);
+  glSamplerParameteri(m_id, GL_TEXTURE_MIN_FILTER, minFilter);
   const bool anisotropic = s[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || s[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
   static const bool kAnisotropy = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
   if (kAnisotropy)
     glSamplerParameterf(m_id, GL_TEXTURE_MAX_ANISOTROPY_EXT,
                         anisotropic ? static_cast<float>(std::clamp<DWORD>(s[D3DSAMP_MAXANISOTROPY], 1, 16)) : 1.0f);
   glSamplerParameterf(m_id, GL_TEXTURE_LOD_BIAS, StateFloat(s[D3DSAMP_MIPMAPLODBIAS]));
-  // MAXMIPLEVEL (and the texture's LOD) name the largest level that may be used.
-  glSamplerParameterf(m_id, GL_TEXTURE_MIN_LOD, static_cast<float>(std::max(s[D3DSAMP_MAXMIPLEVEL], lod)));
+  glSamplerParameterf(m_id, GL_TEXTURE_MIN_LOD, static_cast<float>(largest));
+  glSamplerParameterf(m_id, GL_TEXTURE_MAX_LOD, pinned ? static_cast<float>(largest) : 1000.0f);
   m_last = s;
   m_lastLod = lod;
   m_valid = true;

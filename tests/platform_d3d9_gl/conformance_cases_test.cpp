@@ -1,0 +1,436 @@
+// Visual cases of behaviour Direct3D 9 documents and its drivers show where a plain GL reading
+// differs: untextured stages, specular light from behind, fog edge cases, mip levels without a mip
+// filter, point sprites and sizes with shaders, coordinates and missing inputs for shaders. Same
+// back buffer as the other visual cases (64x64, grey, depth 1; lighting and culling off).
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "d3dx9shader.h"
+#include "d3dx9tex.h"
+#include "visual_harness.h"
+
+namespace fernmoor::d3d9::testing {
+namespace {
+
+constexpr D3DCOLOR kBlack = 0xFF000000;
+
+class ConformanceCase;
+using Draw = std::function<void(ConformanceCase &)>;
+
+struct Case {
+  const char *name;
+  Draw draw;
+  std::vector<Probe> probes;
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+DWORD F(float f) {
+  DWORD d;
+  std::memcpy(&d, &f, 4);
+  return d;
+}
+
+class ConformanceCase : public VisualTest, public ::testing::WithParamInterface<Case> {
+ public:
+  IDirect3DDevice9 *Device() { return device; }
+  using VisualTest::DrawScreen;
+  using VisualTest::DrawWorld;
+  using VisualTest::MakeTexture;
+
+  void State(D3DRENDERSTATETYPE type, DWORD value) { device->SetRenderState(type, value); }
+  void Stage(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) { device->SetTextureStageState(stage, type, value); }
+  // Stage 0 shows `texture` (colour and alpha) over the whole target; unbound after.
+  void ShowTexture(IDirect3DBaseTexture9 *texture) {
+    Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    Stage(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    Stage(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTexture(0, texture);
+    DrawScreen(ScreenQuad(0, 0, 64, 64, 0xFFFFFFFF));
+    device->SetTexture(0, nullptr);
+  }
+  // Stage 0 shows the diffuse colour.
+  void SelectDiffuse() {
+    Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    Stage(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  }
+
+  // Assembles both programs and binds them (either may be null: fixed function on that side); they
+  // are released with the case.
+  void Shaders(const char *vertex, const char *pixel) {
+    auto assemble = [](const char *text) -> ID3DXBuffer * {
+      ID3DXBuffer *code = nullptr, *errors = nullptr;
+      const HRESULT hr =
+          D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr, 0, &code, &errors);
+      EXPECT_EQ(hr, D3D_OK) << (errors ? static_cast<const char *>(errors->GetBufferPointer()) : "");
+      if (errors) errors->Release();
+      return code;
+    };
+    if (vertex) Bind(assemble(vertex), false);
+    if (pixel) Bind(assemble(pixel), true);
+  }
+  // Makes the shader of assembled code (released here) and binds it.
+  void Bind(ID3DXBuffer *code, bool pixel) {
+    if (code) {
+      const auto *tokens = static_cast<const DWORD *>(code->GetBufferPointer());
+      EXPECT_EQ(pixel ? device->CreatePixelShader(tokens, &m_ps) : device->CreateVertexShader(tokens, &m_vs), D3D_OK);
+      code->Release();
+    }
+    if (pixel) device->SetPixelShader(m_ps);
+    else device->SetVertexShader(m_vs);
+  }
+
+  void TearDown() override {
+    if (device) {
+      device->SetVertexShader(nullptr);
+      device->SetPixelShader(nullptr);
+      for (DWORD s = 0; s < 8; ++s) device->SetTexture(s, nullptr);
+    }
+    if (m_vs) m_vs->Release();
+    if (m_ps) m_ps->Release();
+    VisualTest::TearDown();
+  }
+
+ private:
+  IDirect3DVertexShader9 *m_vs = nullptr;
+  IDirect3DPixelShader9 *m_ps = nullptr;
+};
+
+// Every level its own colour: red, green, blue, yellow, then white.
+D3DCOLOR LevelColour(UINT level, UINT, UINT) {
+  static const D3DCOLOR colours[] = {kRed, kGreen, kBlue, kYellow, kWhite, kWhite, kWhite};
+  return colours[level];
+}
+
+// Specular light only (white, power 1) from one directional light shining along `direction`, on a
+// quad facing the viewer over clip x from `left` to `right`.
+void SpecularOnly(ConformanceCase &c, D3DVECTOR direction, float left, float right) {
+  c.State(D3DRS_LIGHTING, TRUE);
+  c.State(D3DRS_SPECULARENABLE, TRUE);
+  c.State(D3DRS_LOCALVIEWER, FALSE);  // the viewer straight ahead: the half vector is the same everywhere
+  c.State(D3DRS_COLORVERTEX, FALSE);
+  c.SelectDiffuse();
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Specular = {1, 1, 1, 1};
+  light.Direction = direction;
+  c.Device()->SetLight(0, &light);
+  c.Device()->LightEnable(0, TRUE);
+  D3DMATERIAL9 material{};
+  material.Diffuse = {0, 0, 0, 1};
+  material.Specular = {1, 1, 1, 1};
+  material.Power = 1;
+  c.Device()->SetMaterial(&material);
+  c.DrawWorld(WorldQuad(left, right, {0, 0, -1}, kWhite));
+}
+
+// Linear fog to red with start = end = 0.5: white quads at depth 0.3 (left) and 0.7 (right).
+Draw FogStartEqualsEnd(D3DRENDERSTATETYPE mode) {
+  return [=](ConformanceCase &c) {
+    c.SelectDiffuse();
+    c.State(D3DRS_FOGENABLE, TRUE);
+    c.State(D3DRS_FOGCOLOR, kRed);
+    c.State(mode, D3DFOG_LINEAR);
+    c.State(D3DRS_FOGSTART, F(0.5f));
+    c.State(D3DRS_FOGEND, F(0.5f));
+    c.DrawWorld(WorldQuad(-1, 0, {0, 0, -1}, kWhite, 0.3f));
+    c.DrawWorld(WorldQuad(0, 1, {0, 0, -1}, kWhite, 0.7f));
+  };
+}
+
+// A 64x64 texture with a colour per level shown on a 64-pixel quad (level 0 where a mip filter
+// would pick one) with the mip filter off; `states` names the level.
+Draw LevelWithoutMipFilter(std::function<void(ConformanceCase &, IDirect3DTexture9 *)> states) {
+  return [=](ConformanceCase &c) {
+    IDirect3DTexture9 *t = c.MakeTexture(64, 64, 0, LevelColour);
+    ASSERT_NE(t, nullptr);
+    c.Device()->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    states(c, t);
+    c.ShowTexture(t);
+    t->Release();
+  };
+}
+
+// Vertex fog to red over a vertex shader's green; `vertex` decides what reaches the fog factor.
+Draw ShaderFog(const char *vertex) {
+  return [=](ConformanceCase &c) {
+    c.State(D3DRS_FOGENABLE, TRUE);
+    c.State(D3DRS_FOGCOLOR, kRed);
+    c.State(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    const float green[4] = {0, 1, 0, 1};
+    c.Device()->SetVertexShaderConstantF(0, green, 1);
+    c.Shaders(vertex, "ps_1_1\nmov r0, v0\n");
+    c.DrawWorld(WorldQuad(-1, 1, {0, 0, -1}, kWhite));
+  };
+}
+
+// Serves files from memory as many handlers do, each with a zero byte after its text.
+class CZeroEndedFiles : public ID3DXInclude {
+ public:
+  HRESULT Open(D3DXINCLUDE_TYPE, LPCSTR name, LPCVOID, LPCVOID *data, UINT *bytes) override {
+    static const std::string kMain = std::string("ps_2_0\n#include \"colour.inc\"\nmov oC0, c0\n") + '\0';
+    static const std::string kColour = std::string("def c0, 0, 1, 0, 1\n") + '\0';
+    const std::string *file = std::strcmp(name, "main.psh") == 0 ? &kMain : std::strcmp(name, "colour.inc") == 0 ? &kColour : nullptr;
+    if (!file) return E_FAIL;
+    *data = file->data();
+    *bytes = static_cast<UINT>(file->size());
+    ++opened;
+    return S_OK;
+  }
+  HRESULT Close(LPCVOID) override { return S_OK; }
+  int opened = 0;
+};
+
+// A 1x1 texture of `format` holding `bytes`, shown over the target (stage 0 selects it).
+Draw FormatTexel(D3DFORMAT format, std::vector<BYTE> bytes) {
+  return [=](ConformanceCase &c) {
+    IDirect3DTexture9 *t = nullptr;
+    ASSERT_EQ(c.Device()->CreateTexture(1, 1, 1, 0, format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    std::memcpy(lr.pBits, bytes.data(), bytes.size());
+    t->UnlockRect(0);
+    c.ShowTexture(t);
+    t->Release();
+  };
+}
+
+// A 32x32 render-target texture of `format` cleared to blue and drawn red on its left half, then
+// shown over the back buffer.
+Draw IntoTarget(D3DFORMAT format) {
+  return [=](ConformanceCase &c) {
+    IDirect3D9 *d3d = nullptr;
+    c.Device()->GetDirect3D(&d3d);
+    ASSERT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, format),
+              D3D_OK);
+    d3d->Release();
+    IDirect3DTexture9 *t = nullptr;
+    ASSERT_EQ(c.Device()->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &t, nullptr), D3D_OK);
+    IDirect3DSurface9 *level = nullptr, *back = nullptr;
+    t->GetSurfaceLevel(0, &level);
+    c.Device()->GetRenderTarget(0, &back);
+    c.Device()->SetRenderTarget(0, level);
+    c.Device()->SetDepthStencilSurface(nullptr);
+    c.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1, 0);
+    c.SelectDiffuse();
+    c.DrawScreen(ScreenQuad(0, 0, 16, 32, kRed));
+    c.Device()->SetRenderTarget(0, back);
+    c.ShowTexture(t);
+    back->Release();
+    level->Release();
+    t->Release();
+  };
+}
+
+const Case kCases[] = {
+    // With the default stage states (colour MODULATE texture by current, alpha SELECTARG1 texture)
+    // and no texture, the vertex colour and alpha come through: blending and the alpha test see them.
+    {"UntexturedStageKeepsTheVertexAlphaForBlending",
+     [](ConformanceCase &c) {
+       c.State(D3DRS_ALPHABLENDENABLE, TRUE);
+       c.State(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+       c.State(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, 0x80FF0000));
+     },
+     {{8, 8, 0xBFA02020}, {48, 8, kBack}}},
+    {"UntexturedStageKeepsTheVertexAlphaForTheAlphaTest",
+     [](ConformanceCase &c) {
+       c.State(D3DRS_ALPHATESTENABLE, TRUE);
+       c.State(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+       c.State(D3DRS_ALPHAREF, 0x80);
+       c.DrawScreen(ScreenQuad(0, 0, 32, 64, 0x40FF0000));
+       c.DrawScreen(ScreenQuad(32, 0, 64, 64, 0xC000FF00));
+     },
+     {{8, 8, kBack}, {48, 8, 0xC000FF00}}},
+    {"UntexturedStagePassesTheOtherArgumentOfAnAdd",
+     [](ConformanceCase &c) {
+       c.Stage(0, D3DTSS_COLOROP, D3DTOP_ADD);
+       c.Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+       c.Stage(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+       c.Stage(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+       c.Stage(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
+       c.DrawScreen(ScreenQuad(0, 0, 64, 64, 0x60204080));
+     },
+     {{30, 30, 0x60204080}}},
+
+    // Specular light needs the light in front of the surface (N.L > 0), not only N.H > 0: a light
+    // grazing from behind (left) leaves no highlight, one from the front (right) a full one.
+    {"NoSpecularFromALightBehindTheSurface",
+     [](ConformanceCase &c) {
+       SpecularOnly(c, {-0.9f, 0, -0.4359f}, -1, 0);
+       SpecularOnly(c, {0, 0, 1}, 0, 1);
+     },
+     {{16, 32, kBlack}, {48, 32, kWhite}}},
+
+    // Linear fog with start = end: nothing before that depth is fogged, everything beyond it is.
+    {"TableFogWithStartEqualToEnd", FogStartEqualsEnd(D3DRS_FOGTABLEMODE), {{16, 32, kWhite}, {48, 32, kRed}}},
+    {"VertexFogWithStartEqualToEnd", FogStartEqualsEnd(D3DRS_FOGVERTEXMODE), {{16, 32, kWhite}, {48, 32, kRed}}},
+
+    // A vertex shader that writes no oFog, drawn with vertex fog: the factor reads 0 (all fog), the
+    // same on every run; one that writes 1 is not fogged.
+    {"VertexFogWithoutAShaderFogOutputReadsZero", ShaderFog("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oD0, c0\n"),
+     {{16, 32, kRed}, {48, 32, kRed}}},
+    {"VertexFogFromAShaderFogOutput",
+     ShaderFog("vs_1_1\ndcl_position v0\ndef c1, 1, 1, 1, 1\nmov oPos, v0\nmov oD0, c0\nmov oFog, c1.x\n"),
+     {{16, 32, kGreen}}},
+
+    // Without a mip filter MAXMIPLEVEL (or the texture's LOD) names the level sampled.
+    {"MaxMipLevelWithoutMipFilterPicksTheLevel",
+     LevelWithoutMipFilter(
+         [](ConformanceCase &c, IDirect3DTexture9 *) { c.Device()->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, 2); }),
+     {{8, 8, kBlue}, {56, 56, kBlue}}},
+    {"SetLodWithoutMipFilterPicksTheLevel",
+     LevelWithoutMipFilter([](ConformanceCase &, IDirect3DTexture9 *t) { t->SetLOD(1); }), {{8, 8, kGreen}}},
+    {"NoMipFilterAndNoMaxLevelSamplesTheTopLevel", LevelWithoutMipFilter([](ConformanceCase &, IDirect3DTexture9 *) {}),
+     {{8, 8, kRed}}},
+
+    // Point sprites replace the texture coordinates for a pixel shader too (top-left is (0, 0)).
+    {"PointSpriteCoordinatesReachAPixelShader",
+     [](ConformanceCase &c) {
+       IDirect3DTexture9 *t = c.MakeTexture(2, 2, 1, Checker);
+       c.Device()->SetTexture(0, t);
+       c.State(D3DRS_POINTSPRITEENABLE, TRUE);
+       c.State(D3DRS_POINTSIZE, F(32.0f));
+       c.Shaders(nullptr, "ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n");
+       c.DrawScreen({{32, 32, 0.5f, 1, kWhite, 0.9f, 0.9f}}, D3DPT_POINTLIST);
+       t->Release();
+     },
+     {{24, 24, kRed}, {40, 24, kGreen}, {24, 40, kBlue}, {40, 40, kWhite}}},
+
+    // POINTSIZE_MAX clamps the size a vertex shader writes; a point of size 0 draws nothing.
+    {"PointSizeFromAVertexShaderIsClamped",
+     [](ConformanceCase &c) {
+       c.State(D3DRS_POINTSIZE_MAX, F(8.0f));
+       const float green[4] = {0, 1, 0, 1};
+       c.Device()->SetVertexShaderConstantF(0, green, 1);
+       c.Shaders("vs_1_1\ndcl_position v0\ndef c1, 32, 32, 32, 32\nmov oPos, v0\nmov oD0, c0\nmov oPts, c1.x\n",
+                 nullptr);
+       c.SelectDiffuse();
+       const WorldVertex centre = {0, 0, 0.5f, 0, 0, -1, kWhite, 0, 0};
+       ASSERT_EQ(c.Device()->SetFVF(kWorldFvf), D3D_OK);
+       ASSERT_EQ(c.Device()->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &centre, sizeof centre), D3D_OK);
+     },
+     {{32, 32, kGreen}, {34, 32, kGreen}, {38, 32, kBack}, {24, 32, kBack}}},
+    {"PointOfSizeZeroDrawsNothing",
+     [](ConformanceCase &c) {
+       c.State(D3DRS_POINTSIZE_MIN, F(0.0f));
+       c.State(D3DRS_POINTSIZE, F(0.0f));
+       c.SelectDiffuse();
+       c.DrawScreen({{32, 32, 0.5f, 1, kGreen, 0, 0}}, D3DPT_POINTLIST);
+       c.State(D3DRS_POINTSIZE, F(1.0f));
+       c.DrawScreen({{16, 16, 0.5f, 1, kGreen, 0, 0}}, D3DPT_POINTLIST);
+     },
+     {{32, 32, kBack}, {16, 16, kGreen}}},
+
+    // D3DTTFF_COUNT1 shapes what fixed-function stages read; a pixel shader gets the coordinates whole.
+    {"CountOneLeavesThePixelShadersCoordinatesWhole",
+     [](ConformanceCase &c) {
+       c.Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT1);
+       c.Shaders(nullptr, "ps_2_0\ndcl t0\ndef c0, 0, 0, 0, 1\nmov r0, c0\nmov r0.xy, t0\nmov oC0, r0\n");
+       auto quad = WorldQuad(-1, 1, {0, 0, -1}, kWhite);
+       for (WorldVertex &v : quad) v.u = 0.25f, v.v = 0.75f;
+       c.DrawWorld(quad);
+     },
+     {{32, 32, 0xFF40BF00}}},
+
+    // A shader input the vertices lack reads 0 in every component (the fixed-function diffuse
+    // colour alone reads white).
+    {"MissingShaderInputReadsZero",
+     [](ConformanceCase &c) {
+       c.Shaders("vs_2_0\ndcl_position v0\ndcl_texcoord3 v1\nmov oPos, v0\nmov oD0, v1\n",
+                 "ps_2_0\ndcl v0\nmov oC0, v0\n");
+       c.DrawWorld(WorldQuad(-1, 1, {0, 0, -1}, kWhite));
+     },
+     {{32, 32, 0x00000000}}},
+    // A pixel shader assembled from a file that only the include handler knows, whose texts end in
+    // a zero byte: the handler serves the main file and its include.
+    {"ShaderAssembledThroughAnIncludeHandler",
+     [](ConformanceCase &c) {
+       CZeroEndedFiles files;
+       ID3DXBuffer *code = nullptr, *errors = nullptr;
+       EXPECT_EQ(D3DXAssembleShaderFromFileA("main.psh", nullptr, &files, 0, &code, &errors), D3D_OK)
+           << (errors ? static_cast<const char *>(errors->GetBufferPointer()) : "");
+       if (errors) errors->Release();
+       EXPECT_EQ(files.opened, 2);
+       ASSERT_NE(code, nullptr);
+       c.Bind(code, true);
+       c.DrawScreen(ScreenQuad(0, 0, 64, 64, kWhite));
+     },
+     {{32, 32, kGreen}}},
+    // Texels loaded by D3DX: a colour key matched at the 16-bit source's precision leaves a hole
+    // (left); a signed V8U8 texel without offset comes out as the middle grey of an unsigned format.
+    {"D3DXKeysAtTheSourcePrecisionAndBiasesSignedTexels",
+     [](ConformanceCase &c) {
+       IDirect3DTexture9 *t = nullptr;
+       ASSERT_EQ(c.Device()->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+       IDirect3DSurface9 *level = nullptr;
+       t->GetSurfaceLevel(0, &level);
+       const WORD magenta = 0xF81F, noOffset = 0;
+       const RECT one = {0, 0, 1, 1}, left = {0, 0, 1, 1}, right = {1, 0, 2, 1};
+       EXPECT_EQ(D3DXLoadSurfaceFromMemory(level, nullptr, &left, &magenta, D3DFMT_R5G6B5, 2, nullptr, &one,
+                                           D3DX_FILTER_NONE, 0xFFFF00FF),
+                 D3D_OK);
+       EXPECT_EQ(D3DXLoadSurfaceFromMemory(level, nullptr, &right, &noOffset, D3DFMT_V8U8, 2, nullptr, &one,
+                                           D3DX_FILTER_NONE, 0),
+                 D3D_OK);
+       level->Release();
+       c.State(D3DRS_ALPHATESTENABLE, TRUE);
+       c.State(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+       c.State(D3DRS_ALPHAREF, 0);
+       c.ShowTexture(t);
+       t->Release();
+     },
+     {{16, 32, kBack}, {48, 32, 0xFF8080FF}}},
+    // Every format the adapter offers is sampled as Direct3D defines it, signed ones signed (a
+    // negative channel shows as 0); what has no form here is refused.
+    {"TextureV8U8SamplesSigned", FormatTexel(D3DFMT_V8U8, {0x40, 0xC0}), {{30, 30, 0xFF8000FF}}},
+    {"TextureQ8W8V8U8SamplesSigned", FormatTexel(D3DFMT_Q8W8V8U8, {0x7F, 0x81, 0x40, 0x7F}), {{30, 30, 0xFFFF0080}}},
+    {"TextureV16U16SamplesSigned", FormatTexel(D3DFMT_V16U16, {0xFF, 0x3F, 0x01, 0x80}), {{30, 30, 0xFF8000FF}}},
+    {"TextureG16R16", FormatTexel(D3DFMT_G16R16, {0xFF, 0xFF, 0x00, 0x80}), {{30, 30, 0xFFFF80FF}}},
+    {"TextureA16B16G16R16", FormatTexel(D3DFMT_A16B16G16R16, {0, 0, 0xFF, 0xFF, 0, 0, 0x00, 0x80}),
+     {{30, 30, 0x8000FF00}}},
+    {"TextureL16", FormatTexel(D3DFMT_L16, {0x80, 0x80}), {{30, 30, 0xFF808080}}},
+    {"TextureA2R10G10B10", FormatTexel(D3DFMT_A2R10G10B10, {0x00, 0x02, 0xF0, 0xFF}), {{30, 30, 0xFFFF0080}}},
+    {"TextureA2B10G10R10", FormatTexel(D3DFMT_A2B10G10R10, {0xFF, 0x03, 0x00, 0xE0}), {{30, 30, 0xFFFF0080}}},
+    {"RenderIntoG16R16", IntoTarget(D3DFMT_G16R16), {{8, 8, 0xFFFF00FF}, {48, 8, 0xFF0000FF}}},
+    {"RenderIntoA2R10G10B10", IntoTarget(D3DFMT_A2R10G10B10), {{8, 8, kRed}, {48, 8, kBlue}}},
+    {"RenderIntoA16B16G16R16", IntoTarget(D3DFMT_A16B16G16R16), {{8, 8, kRed}, {48, 8, kBlue}}},
+    {"FormatsWithoutAFormHereAreRefused",
+     [](ConformanceCase &c) {
+       IDirect3D9 *d3d = nullptr;
+       c.Device()->GetDirect3D(&d3d);
+       for (D3DFORMAT f : {D3DFMT_L6V5U5, D3DFMT_X8L8V8U8, D3DFMT_UYVY, D3DFMT_YUY2})
+         EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, f),
+                   D3DERR_NOTAVAILABLE)
+             << f;
+       for (D3DFORMAT f : {D3DFMT_V8U8, D3DFMT_Q8W8V8U8, D3DFMT_V16U16, D3DFMT_L16, D3DFMT_G16R16})
+         EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, f), D3D_OK) << f;
+       d3d->Release();
+     },
+     {{30, 30, kBack}}},
+    {"MissingFixedFunctionDiffuseReadsWhite",
+     [](ConformanceCase &c) {
+       c.SelectDiffuse();
+       ASSERT_EQ(c.Device()->SetFVF(D3DFVF_XYZ), D3D_OK);
+       const float quad[4][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
+       ASSERT_EQ(c.Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]), D3D_OK);
+     },
+     {{32, 32, kWhite}}},
+};
+
+TEST_P(ConformanceCase, ShowsItsPixels) {
+  const Case &c = GetParam();
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  c.draw(*this);
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  ExpectProbes(ReadBack(), c.probes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConformanceCase, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace fernmoor::d3d9::testing
