@@ -40,9 +40,11 @@ function(fernmoor_test)
   if(T_ENV)
     set(props PROPERTIES ENVIRONMENT "${T_ENV}")
   endif()
+  # A case's name alone, without its printed parameter: names stay the same from build to build.
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     ${props})
 endfunction()
 

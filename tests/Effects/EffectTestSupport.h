@@ -13,6 +13,7 @@
 #include "d3d9.h"
 #include "d3d9backend.h"
 
+#include "../Support/LogMark.h"
 #include "../Support/MemoryFile.h"
 #include "Engine/Graphics/RenderDevice.h"
 #include "Engine/Storage/Storage.h"
@@ -60,21 +61,7 @@ private:
 };
 
 // What the log received since construction.
-class LogCapture {
-public:
-  LogCapture() : m_Start(GetMainLog().GetText().size()) {}
-  std::string Text() const { return GetMainLog().GetText().substr(m_Start); }
-  bool Has(const std::string &piece) const { return Text().find(piece) != std::string::npos; }
-  std::size_t Count(const std::string &piece) const {
-    std::string text = Text();
-    std::size_t n = 0;
-    for (std::size_t p = text.find(piece); p != std::string::npos; p = text.find(piece, p + 1)) ++n;
-    return n;
-  }
-
-private:
-  std::size_t m_Start;
-};
+using LogCapture = LogMark;
 
 // A device of the stand-in made current in the render device.
 class DeviceTest : public ::testing::Test {

@@ -211,8 +211,6 @@ public:
   void SetUp() override { SetTimerMode(TIMER_MODE_TEST); }
 };
 
-inline std::string LogText() { return GetMainLog().GetText(); }
-
 template <class T>
 T Read(const uint8_t *bytes) {
   T value;

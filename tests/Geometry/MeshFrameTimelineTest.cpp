@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../Support/LogMark.h"
 #include "GeometryTestSupport.h"
 
 namespace {
@@ -178,6 +179,7 @@ TEST(MeshFrameAnimation, BlendsTheTwoFramesAroundTheTime) {
 }
 
 TEST(MeshFrameAnimation, SingleFrameObjectHasNoTimelineAndMismatchedFramesAreNotUsed) {
+  const LogMark log;
   GeometryTest::StandIns links;
   GeomObject still(MorphRecord(1), links.SceneLink());
   EXPECT_TRUE(still.m_MeshFrames.empty());
@@ -191,7 +193,7 @@ TEST(MeshFrameAnimation, SingleFrameObjectHasNoTimelineAndMismatchedFramesAreNot
   shorter->set_numindices(3);
   shorter->mutable_indices()->resize(6);
   GeomObject mismatched(record, links.SceneLink());
-  EXPECT_NE(GeometryTest::LogText().find("ERROR: mesh frames of object Morph are not used"), std::string::npos);
+  EXPECT_TRUE(log.Has("ERROR: mesh frames of object Morph are not used")) << log.Text();
   EXPECT_TRUE(mismatched.m_MeshFrames.empty());
   EXPECT_EQ(mismatched.m_Meshes.size(), 2u);
   mismatched.m_Timeline.m_Playing = true;

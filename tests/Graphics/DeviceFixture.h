@@ -10,12 +10,14 @@
 
 #include "Engine/Graphics/DeviceObject.h"
 #include "Engine/Graphics/RenderDevice.h"
-#include "Engine/Utils/Log.h"
-#include "Engine/Utils/LogFile.h"
+#include "../Support/LogMark.h"
 
 class DeviceTest : public ::testing::Test {
 protected:
-  void SetUp() override { CreateDevice(fernmoor::d3d9::StandardAdapter()); }
+  void SetUp() override {
+    m_Log.Reset();
+    CreateDevice(fernmoor::d3d9::StandardAdapter());
+  }
 
   void CreateDevice(const fernmoor::d3d9::AdapterDesc &adapter, D3DFORMAT depthFormat = D3DFMT_D24S8,
                     bool windowed = true) {
@@ -60,7 +62,10 @@ protected:
     m_Device->GetRenderState(state, &value);
     return value;
   }
-  static std::string LogText() { return GetMainLog().GetText(); }
+  // What the main log received since this test's SetUp.
+  std::string LogText() const { return m_Log.Text(); }
+
+  LogMark m_Log;
 
   IDirect3D9 *m_D3D = nullptr;
   IDirect3DDevice9 *m_Device = nullptr;

@@ -1,14 +1,12 @@
 // Each case runs in a process of its own (ctest), so the process-wide devices start fresh.
-#include "../Support/TextSearch.h"
 #include <gtest/gtest.h>
 
 #include <fernmoor_dinput.h>
 #include <fernmoor_user.h>
 
 #include "Engine/Utils/DirectInputDevices.h"
-#include "Engine/Utils/Log.h"
-#include "Engine/Utils/LogFile.h"
 
+#include "../Support/LogMark.h"
 
 TEST(DirectInputMouse, AddsEachReadingToTheTotals) {
   DirectInputMouse *mouse = DirectInputMouse::Instance();
@@ -27,6 +25,7 @@ TEST(DirectInputMouse, AddsEachReadingToTheTotals) {
 }
 
 TEST(DirectInputMouse, WithoutDirectInputTheMotionStaysZero) {
+  const LogMark log;
   fernmoor::platform::SetDirectInputAvailable(false);
   DirectInputMouse *mouse = DirectInputMouse::Instance();
   EXPECT_EQ(mouse->m_Device, nullptr);
@@ -37,7 +36,7 @@ TEST(DirectInputMouse, WithoutDirectInputTheMotionStaysZero) {
   EXPECT_EQ(totals[0], 0);
   EXPECT_EQ(totals[1], 0);
   EXPECT_EQ(totals[2], 0);
-  EXPECT_EQ(CountOccurrences(GetMainLog().GetText(), "Failed to create DirectInput8\n"), 1u);
+  EXPECT_EQ(log.Count("Failed to create DirectInput8\n"), 1u);
 }
 
 TEST(DirectInputKeyboard, AcquiredKeyboardReadsKeysAndReleases) {

@@ -8,7 +8,7 @@
 
 #include "Engine/Scene/CameraView.h"
 #include "Engine/Scene/ObjectModifier.h"
-#include "Engine/Utils/LogFile.h"
+#include "../Support/LogMark.h"
 #include "ObjectTestSupport.h"
 
 namespace {
@@ -437,9 +437,9 @@ TEST(ObjectTree, DumpIndentsEachLevelByOneTab) {
   Object::AttachTo(&root, &child);
   Object::AttachTo(&child, &grandchild);
   Object::AttachTo(&root, &sibling);
-  const std::size_t before = GetMainLog().GetText().size();
+  const LogMark mark;
   root.DumpTree("");
-  const std::string dumped = GetMainLog().GetText().substr(before);
+  const std::string dumped = mark.Text();
   // Each line carries the log's stamp in front of the indentation.
   const std::vector<std::string> expected = {"- Root\n", "- \tChild\n", "- \t\tGrandchild\n", "- \tSibling\n"};
   std::size_t at = 0;

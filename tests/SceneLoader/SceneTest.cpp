@@ -33,16 +33,13 @@ protected:
     DeviceTest::SetUp();
     m_Disk.SetDirectory(".");
     Storage::CMainStorage::Instance()->AddStorage(&m_Disk, false);
-    m_LogStart = LogText().size();
+    m_Log.Reset();
   }
   void TearDown() override {
     Storage::CMainStorage::Instance()->RemoveStorage(&m_Disk);
     DeviceTest::TearDown();
   }
-  std::string NewLog() const { return LogText().substr(m_LogStart); }
-
   Storage::CDiskStorage m_Disk;
-  std::size_t m_LogStart = 0;
 };
 
 class CountingProgress : public Scene::CLoadingProgressHandler {
@@ -127,7 +124,7 @@ TEST_F(SceneLoaderTest, ParentsFromEarlierPacksMissingParentsAndLoops) {
   EXPECT_EQ(loopA->m_Parent, loopB);
   EXPECT_EQ(loopB->m_Parent, scene.m_Root);
   EXPECT_EQ(scene.FindObject("Self", Object::TypeObject)->m_Parent, scene.m_Root);
-  EXPECT_NE(NewLog().find("ERROR: object \"LoopB\" cannot hang below \"LoopA\""), std::string::npos);
+  EXPECT_NE(LogText().find("ERROR: object \"LoopB\" cannot hang below \"LoopA\""), std::string::npos);
   scene.Update();  // the tree is finite
 }
 
@@ -247,13 +244,13 @@ TEST_F(SceneLoaderTest, SecondPackWithTakenNamesIsRefusedOnceEachAndKeepsTheFirs
   const std::size_t parts = scene.m_RenderList.GetParts().size();
   EffectManager* effects = EffectManager::Instance(Storage::CMainStorage::Instance());
   const std::size_t observers = effects->observers.size();
-  m_LogStart = LogText().size();
+  m_Log.Reset();
 
   scene.LoadSceneFile(kAgain, nullptr);
   // The refused material left the effect update list with itself: a notice reaches live materials only.
   EXPECT_EQ(effects->observers.size(), observers);
   effects->NotifyAll(std::weak_ptr<Effect>());
-  const std::string log = NewLog();
+  const std::string log = LogText();
   EXPECT_EQ(CountOccurrences(log, "ERROR: object \"Rock\" already exists in the scene!\n"), 1u);
   EXPECT_EQ(CountOccurrences(log, "ERROR: object \"Lamp\" already exists in the scene!\n"), 1u);
   EXPECT_EQ(CountOccurrences(log, "ERROR: material \"Stone\" already exists in the scene!\n"), 1u);
@@ -283,12 +280,12 @@ TEST_F(SceneLoaderTest, MissingAndBrokenPacksBuildNothing) {
 
   Scene scene(nullptr);
   scene.LoadSceneFile("packs/MISSING.SSS", nullptr);
-  EXPECT_EQ(CountOccurrences(NewLog(), "FAILED to load scene file: packs/MISSING.SSS\n"), 1u);
+  EXPECT_EQ(CountOccurrences(LogText(), "FAILED to load scene file: packs/MISSING.SSS\n"), 1u);
   EXPECT_EQ(scene.ParseSceneFile("packs/MISSING.SSS"), 0);
 
-  m_LogStart = LogText().size();
+  m_Log.Reset();
   EXPECT_EQ(scene.ParseSceneFile("BROKEN.SSS"), 0);
-  EXPECT_NE(NewLog().find("FAILED to parse scene file: BROKEN.SSS\n"), std::string::npos);
+  EXPECT_NE(LogText().find("FAILED to parse scene file: BROKEN.SSS\n"), std::string::npos);
   scene.LoadSceneFile("BROKEN.SSS", nullptr);
   EXPECT_TRUE(scene.m_Objects.empty());
   EXPECT_TRUE(scene.m_Materials.empty());

@@ -15,15 +15,22 @@
 #include <vector>
 
 #include "Engine/Sound/DirectSoundSetup.h"
-#include "Engine/Utils/LogFile.h"
+#include "../Support/LogMark.h"
 #include "audio_device.h"
 
 namespace sound_test {
 
 inline std::string SoundPath(const char *name) { return std::string(FERNMOOR_SOUNDS_DIR) + "/" + name; }
 
-inline std::string LogText() { return GetMainLog().GetText(); }
-inline bool Logged(const std::string &text) { return LogText().find(text) != std::string::npos; }
+// A sound test: its log checks read what was logged since its SetUp.
+class SoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override { m_Log.Reset(); }
+  std::string LogText() const { return m_Log.Text(); }
+  bool Logged(const std::string &text) const { return m_Log.Has(text); }
+
+  LogMark m_Log;
+};
 
 // Polls a condition of the sound threads until it holds or the limit passes.
 template <class F>
@@ -34,6 +41,20 @@ bool WaitFor(F condition, std::chrono::milliseconds limit = std::chrono::seconds
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+// Waits until the capture sink has recorded at least this many frames that are not silent (what it recorded is taken
+// along the way): a count of what was heard, however slowly a loaded machine plays it.
+inline bool WaitForHeardFrames(std::size_t frames, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  std::size_t heard = 0;
+  return WaitFor(
+      [&] {
+        const auto recorded = fernmoor::audio::TakeRecording();
+        for (std::size_t i = 0; i + 1 < recorded.size(); i += 2)
+          if (recorded[i] != 0 || recorded[i + 1] != 0) ++heard;
+        return heard >= frames;
+      },
+      limit);
 }
 
 inline std::vector<char> ReadFile(const std::string &path) {
@@ -73,9 +94,10 @@ inline std::vector<std::int16_t> DecodeOgg(const std::string &path) {
 }
 
 // The program's DirectSound set-up over the capture sink; released again at the end of the test.
-class DirectSoundTest : public ::testing::Test {
+class DirectSoundTest : public SoundTest {
  protected:
   void SetUp() override {
+    SoundTest::SetUp();
     fernmoor::audio::SetOutputMode(Mode(), 44100);
     ASSERT_EQ(InitDirectSound(reinterpret_cast<HWND>(1)), S_OK);
   }

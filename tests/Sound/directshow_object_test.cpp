@@ -1,14 +1,11 @@
-#include <chrono>
-#include <thread>
-
 #include "Engine/Sound/DirectShowObject.h"
 #include "SoundTestSupport.h"
 
 namespace sound_test {
 namespace {
 
-using namespace std::chrono_literals;
 using DirectShowObjects = PacedDirectSoundTest;
+using DirectShowObjectWithoutCom = SoundTest;
 
 TEST_F(DirectShowObjects, PlaysOnceAndTheCompletionThreadStopsIt) {
   DirectShowObject music;
@@ -31,7 +28,8 @@ TEST_F(DirectShowObjects, LoopingStartsAgainAtTheEnd) {
   DirectShowObject music;
   ASSERT_TRUE(music.Open(SoundPath("tone_mono_22k.ogg").c_str()));  // 0.5 s
   music.Play(true);
-  std::this_thread::sleep_for(1300ms);
+  // More of the tone than one play holds (22050 frames at the sink's rate) means it started again at the end.
+  ASSERT_TRUE(WaitForHeardFrames(33075));
   EXPECT_EQ(music.GetState(), 2);
   REFTIME at = 0;
   music.m_pMediaPosition->get_CurrentPosition(&at);
@@ -55,7 +53,7 @@ TEST_F(DirectShowObjects, FilesThatCannotBeRenderedAreRefused) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(DirectShowObjectWithoutCom, OpenFailsAndNothingPlays) {
+TEST_F(DirectShowObjectWithoutCom, OpenFailsAndNothingPlays) {
   DirectShowObject music;
   EXPECT_FALSE(music.Open("anything.ogg"));
   EXPECT_TRUE(Logged("CoCreateInstance(CLSID_FilterGraph) FAILED: 800401f0\n")) << LogText();

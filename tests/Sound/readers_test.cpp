@@ -48,7 +48,7 @@ std::vector<char> PcmFmt(unsigned tag, unsigned channels = 2, unsigned long rate
   return f;
 }
 
-class WaveReader : public ::testing::Test {
+class WaveReader : public SoundTest {
  protected:
   std::string Write(const char *name, const std::vector<char> &bytes) {
     const auto path = dir / name;
@@ -187,7 +187,9 @@ std::vector<std::int16_t> ReadAll(CSoundRead &reader, UINT step) {
   return pcm;
 }
 
-TEST(OggReader, DecodesAResourceAndAFileAlike) {
+using OggReader = SoundTest;
+
+TEST_F(OggReader, DecodesAResourceAndAFileAlike) {
   const std::vector<std::int16_t> reference = DecodeOgg(SoundPath("tone_mono_44k.ogg"));
   ASSERT_FALSE(reference.empty());
   COggSoundRead resource, file;
@@ -212,7 +214,7 @@ TEST(OggReader, DecodesAResourceAndAFileAlike) {
   }
 }
 
-TEST(OggReader, ResetStartsAgainAtTheFirstSample) {
+TEST_F(OggReader, ResetStartsAgainAtTheFirstSample) {
   COggSoundRead reader;
   ASSERT_EQ(reader.Open(0, "MUSIC.OGG"), S_OK);
   std::vector<BYTE> first(50000), again(50000);
@@ -225,7 +227,7 @@ TEST(OggReader, ResetStartsAgainAtTheFirstSample) {
   EXPECT_EQ(first, again);
 }
 
-TEST(OggReader, OpenFailuresAreLogged) {
+TEST_F(OggReader, OpenFailuresAreLogged) {
   const auto dir = TempDir();
   WriteFile(dir / "garbage.ogg", std::vector<char>(300, 'x'));
   COggSoundRead reader;
@@ -250,7 +252,7 @@ std::vector<std::size_t> Pages(const std::vector<char> &bytes) {
   return pages;
 }
 
-TEST(OggReader, AHoleIsAGapNotTheEnd) {
+TEST_F(OggReader, AHoleIsAGapNotTheEnd) {
   const std::vector<char> whole = ReadFile(SoundPath("music_stereo_44k.ogg"));
   const auto pages = Pages(whole);
   ASSERT_GE(pages.size(), 8u);
@@ -268,7 +270,7 @@ TEST(OggReader, AHoleIsAGapNotTheEnd) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(OggReader, CorruptDataIsAnErrorOrAShortReadNeverAnOverrun) {
+TEST_F(OggReader, CorruptDataIsAnErrorOrAShortReadNeverAnOverrun) {
   std::vector<char> bytes = ReadFile(SoundPath("music_stereo_44k.ogg"));
   const auto pages = Pages(bytes);
   ASSERT_GT(pages.size(), 4u);

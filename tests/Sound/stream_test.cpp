@@ -1,6 +1,3 @@
-#include <chrono>
-#include <thread>
-
 #include "Engine/Sound/DirectSoundStream.h"
 #include "Engine/Sound/OggStream.h"
 #include "Engine/Sound/Volume.h"
@@ -8,8 +5,6 @@
 
 namespace sound_test {
 namespace {
-
-using namespace std::chrono_literals;
 
 WAVEFORMATEX Stereo44k() {
   WAVEFORMATEX f{};
@@ -156,7 +151,8 @@ TEST_F(Streams, LoopingNeverDrainsAndPlayAgainStartsOver) {
   ASSERT_TRUE(stream.Init());
   ASSERT_TRUE(stream.Open(SoundPath("tone_mono_22k.ogg").c_str()));  // 0.5 s
   stream.Play(true);
-  std::this_thread::sleep_for(1200ms);
+  // More of the tone than one play holds (22050 frames at the sink's rate) means the feeder went back to the start.
+  ASSERT_TRUE(WaitForHeardFrames(33075));
   EXPECT_EQ(stream.GetState(), COggStream::STATE_LOOPING);
   EXPECT_TRUE(stream.m_pSoundStream->IsPlaying());
   stream.Play(false);  // stops first, starts at the first sample
@@ -189,7 +185,7 @@ TEST_F(Streams, TenFailedFeedsEndTheFeedingThread) {
   // The device takes the buffer away and keeps it: every feed now fails.
   fernmoor::audio::LoseAllBuffers();
   fernmoor::audio::HoldDevice(true);
-  ASSERT_TRUE(WaitFor([] { return Logged("OggStream::Run NumFails >= 10\n"); }));
+  ASSERT_TRUE(WaitFor([this] { return Logged("OggStream::Run NumFails >= 10\n"); }));
   ASSERT_EQ(WaitForSingleObject(stream.GetHandle(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
   DWORD code = 1;
   GetExitCodeThread(stream.GetHandle(), &code);

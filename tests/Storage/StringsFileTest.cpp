@@ -8,7 +8,7 @@
 #include "../Support/TempDir.h"
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Storage/MainStorage.h"
-#include "Engine/Utils/LogFile.h"
+#include "../Support/LogMark.h"
 
 using Lines = std::vector<std::string>;
 
@@ -26,9 +26,9 @@ protected:
   // What the main log received during `action`.
   template <class Action>
   static std::string Logged(Action action) {
-    const std::size_t before = GetMainLog().GetText().size();
+    const LogMark mark;
     action();
-    return GetMainLog().GetText().substr(before);
+    return mark.Text();
   }
 
   TempDir m_Dir;

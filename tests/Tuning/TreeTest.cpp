@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Tuning/TuningControl.h"
+#include "../Support/ParamName.h"
 #include "TuningTestSupport.h"
 
 using Desc = TuningControl::ParameterDescription;
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{"max wins over a larger min", Type::Float, true, 2, true, 1, 0.0f, 1.0f},
                       SetCase{"min only", Type::Float, true, 2, false, 0, -5.0f, 2.0f},
                       SetCase{"int is not rounded", Type::Int, false, 0, false, 0, 2.75f, 2.75f}),
-    [](const ::testing::TestParamInfo<SetCase> &info) { return "Case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<SetCase> &info) { return ParamName(info.param.what); });
 
 TEST(TuningValue, TextByTypeAndCandidates) {
   Desc d;

@@ -9,27 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Engine/Utils/Log.h"
-#include "Engine/Utils/LogFile.h"
+#include "../Support/LogMark.h"
 
 // Everything the main log received after construction.
-class LogCapture {
-public:
-  LogCapture() : m_Start(GetMainLog().GetText().size()) {}
-  std::string Text() const { return GetMainLog().GetText().substr(m_Start); }
-  std::size_t Count(const std::string &needle) const {
-    const std::string text = Text();
-    std::size_t count = 0;
-    for (std::size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + needle.size())) {
-      ++count;
-    }
-    return count;
-  }
-  bool Empty() const { return Text().empty(); }
-
-private:
-  std::size_t m_Start;
-};
+using LogCapture = LogMark;
 
 // A directory of its own for one test case, removed afterwards.
 class TempDir {

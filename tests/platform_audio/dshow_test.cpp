@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio_device.h"
@@ -132,19 +134,33 @@ TEST_F(Graph, VolumeIsHundredthsOfADecibel) {
 }
 
 TEST_F(Graph, StopKeepsThePositionAndWaitsNeedARunningGraph) {
+  // The test mixes every frame itself: the position moves only when it does, however busy the machine is.
+  SetOutputMode(OutputMode::ManualCapture, 44100);
   ASSERT_EQ(graph->RenderFile(Wide(Sound("music_stereo_44k.ogg")).c_str(), nullptr), S_OK);
   LONG code = 0;
   EXPECT_EQ(events->WaitForCompletion(0, &code), VFW_E_WRONG_STATE);
   ASSERT_EQ(control->Run(), S_OK);
-  EXPECT_EQ(events->WaitForCompletion(200, &code), E_ABORT);
-  ASSERT_EQ(control->Stop(), S_OK);
+  // A fifth of a second, mixed as the decoding thread provides it (the mix is silent while it falls behind).
   REFTIME at = 0;
-  position->get_CurrentPosition(&at);
-  EXPECT_GT(at, 0.1);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (at < 0.2 && std::chrono::steady_clock::now() < until) {
+    if (RenderCapture(441) != 441u) break;
+    position->get_CurrentPosition(&at);
+    if (at < 0.2) std::this_thread::yield();
+  }
+  ASSERT_GE(at, 0.2);
+  EXPECT_LE(at, 0.21);
+  EXPECT_EQ(events->WaitForCompletion(0, &code), E_ABORT);
+  ASSERT_EQ(control->Stop(), S_OK);
+  REFTIME stopped = 0;
+  position->get_CurrentPosition(&stopped);
+  EXPECT_EQ(stopped, at);
+  // A stopped graph is no longer mixed.
+  EXPECT_EQ(RenderCapture(4410), 4410u);
   REFTIME later = 0;
-  Sleep(50);
   position->get_CurrentPosition(&later);
-  EXPECT_EQ(at, later);
+  EXPECT_EQ(later, at);
+  EXPECT_EQ(events->WaitForCompletion(0, &code), VFW_E_WRONG_STATE);
   EXPECT_EQ(position->put_CurrentPosition(0.0), S_OK);
   position->get_CurrentPosition(&at);
   EXPECT_EQ(at, 0.0);

@@ -125,12 +125,18 @@ TEST_F(RegistryNotify, ChangeByAnotherProcessIsSeen) {
 }
 
 TEST_F(RegistryNotify, SynchronousRequestWaitsForTheChange) {
-  std::thread writer([] {
-    Sleep(50);
+  // The writer changes the value only once the waiting request is in place, so the wait always has a change to end it.
+  HANDLE requested = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  ASSERT_NE(requested, nullptr);
+  FernmoorSetRegistryRequestEvent(requested);
+  std::thread writer([requested] {
+    EXPECT_EQ(WaitForSingleObject(requested, kPatience), static_cast<DWORD>(WAIT_OBJECT_0));
     SetAt(kDesktop, "WallPaper", "C:\\later.bmp");
   });
   EXPECT_EQ(RegNotifyChangeKeyValue(watched_, FALSE, REG_NOTIFY_CHANGE_LAST_SET, nullptr, FALSE), ERROR_SUCCESS);
   writer.join();
+  FernmoorSetRegistryRequestEvent(nullptr);
+  CloseHandle(requested);
   char text[32];
   DWORD size = sizeof(text);
   EXPECT_EQ(RegQueryValueExA(watched_, "WallPaper", nullptr, nullptr, reinterpret_cast<BYTE *>(text), &size),

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <ctime>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,13 @@ SYSTEMTIME Make(WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s, WORD ms) {
   SYSTEMTIME st{};
   st.wYear = y, st.wMonth = mo, st.wDay = d, st.wHour = h, st.wMinute = mi, st.wSecond = s, st.wMilliseconds = ms;
   return st;
+}
+
+// Seconds since 1970 of a SYSTEMTIME read as if it were UTC.
+std::int64_t UnixSeconds(const SYSTEMTIME &st) {
+  FILETIME ft;
+  EXPECT_TRUE(SystemTimeToFileTime(&st, &ft));
+  return static_cast<std::int64_t>(Quad(ft) / 10000000ull) - 11644473600ll;
 }
 
 }  // namespace
@@ -87,23 +95,44 @@ TEST(Time, InvalidSystemTimesAreRefused) {
   EXPECT_FALSE(FileTimeToSystemTime(&tooLarge, &st));
 }
 
+// The readings are taken between two readings of the C library's clock, so they are checked against that interval:
+// no second, minute or day may turn between the readings being compared.
 TEST(Time, SystemAndLocalTimeAgreeWithTheCLibrary) {
+  timespec before{}, after{};
+  clock_gettime(CLOCK_REALTIME, &before);
   SYSTEMTIME utc, local;
   GetSystemTime(&utc);
   GetLocalTime(&local);
-  const std::time_t now = std::time(nullptr);
-  std::tm utcParts{}, localParts{};
-  gmtime_r(&now, &utcParts);
-  localtime_r(&now, &localParts);
-  EXPECT_EQ(utc.wYear, utcParts.tm_year + 1900);
-  EXPECT_EQ(utc.wDayOfWeek, utcParts.tm_wday);
-  EXPECT_EQ(local.wYear, localParts.tm_year + 1900);
-  EXPECT_EQ(local.wDay, localParts.tm_mday);
-  EXPECT_NEAR(local.wHour * 60 + local.wMinute, localParts.tm_hour * 60 + localParts.tm_min, 1);
-  FILETIME asFileTime, fromParts;
+  FILETIME asFileTime;
   GetSystemTimeAsFileTime(&asFileTime);
-  ASSERT_TRUE(SystemTimeToFileTime(&utc, &fromParts));
-  EXPECT_LT(Quad(asFileTime) - Quad(fromParts), 10000000ull * 5);
+  clock_gettime(CLOCK_REALTIME, &after);
+  const std::int64_t first = before.tv_sec, last = after.tv_sec;
+
+  const std::int64_t utcSeconds = UnixSeconds(utc);
+  EXPECT_GE(utcSeconds, first);
+  EXPECT_LE(utcSeconds, last);
+  const std::time_t utcMoment = static_cast<std::time_t>(utcSeconds);
+  std::tm utcParts{};
+  gmtime_r(&utcMoment, &utcParts);
+  EXPECT_EQ(utc.wDayOfWeek, utcParts.tm_wday);
+
+  // Local time is UTC shifted by the zone's offset at that moment (either end, should the offset change between).
+  const std::int64_t localSeconds = UnixSeconds(local);
+  bool withinAtSomeOffset = false;
+  for (std::time_t at : {static_cast<std::time_t>(first), static_cast<std::time_t>(last)}) {
+    std::tm parts{};
+    localtime_r(&at, &parts);
+    const std::int64_t asUtc = localSeconds - parts.tm_gmtoff;
+    withinAtSomeOffset = withinAtSomeOffset || (asUtc >= first && asUtc <= last);
+  }
+  EXPECT_TRUE(withinAtSomeOffset) << local.wYear << "-" << local.wMonth << "-" << local.wDay << " " << local.wHour
+                                  << ":" << local.wMinute << ":" << local.wSecond;
+
+  const ULONGLONG fileTicks = Quad(asFileTime);
+  EXPECT_GE(fileTicks, (static_cast<ULONGLONG>(first) + 11644473600ull) * 10000000ull +
+                           static_cast<ULONGLONG>(before.tv_nsec) / 100);
+  EXPECT_LE(fileTicks, (static_cast<ULONGLONG>(last) + 11644473600ull) * 10000000ull +
+                           static_cast<ULONGLONG>(after.tv_nsec) / 100);
 }
 
 TEST(Time, LocalFileTimeShiftsByTheZoneOffset) {

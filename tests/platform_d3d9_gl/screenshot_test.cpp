@@ -1,5 +1,6 @@
 // A small test scene saved as a PNG screenshot, the writer's failures, and presentation to
 // several swap chains.
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,38 @@ namespace {
 std::string Contents(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The fan's corners: red tip, green right, blue left.
+const ScreenVertex kFan[3] = {{32, 4, 0.5f, 1, 0xFFFF0000, 0, 0}, {60, 30, 0.5f, 1, 0xFF00FF00, 0, 0},
+                              {4, 30, 0.5f, 1, 0xFF0000FF, 0, 0}};
+
+// Gouraud shading of a screen triangle at a pixel: the corners' colours weighted by the barycentric coordinates of
+// the pixel's centre (whole coordinates in Direct3D 9), each channel rounded to 8 bits.
+D3DCOLOR Gouraud(const ScreenVertex (&v)[3], float x, float y) {
+  const auto cross = [](float ax, float ay, float bx, float by) { return ax * by - ay * bx; };
+  const float area = cross(v[1].x - v[0].x, v[1].y - v[0].y, v[2].x - v[0].x, v[2].y - v[0].y);
+  const float w1 = cross(x - v[0].x, y - v[0].y, v[2].x - v[0].x, v[2].y - v[0].y) / area;
+  const float w2 = cross(v[1].x - v[0].x, v[1].y - v[0].y, x - v[0].x, y - v[0].y) / area;
+  const float weights[3] = {1 - w1 - w2, w1, w2};
+  D3DCOLOR out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    float channel = 0;
+    for (int i = 0; i < 3; ++i) channel += weights[i] * static_cast<float>((v[i].colour >> shift) & 0xFF);
+    out |= static_cast<D3DCOLOR>(std::lround(channel)) << shift;
+  }
+  return out;
+}
+
+// Source-alpha blending of one colour over another, each channel rounded to 8 bits.
+D3DCOLOR BlendOver(D3DCOLOR source, D3DCOLOR target) {
+  const float alpha = static_cast<float>(source >> 24) / 255.0f;
+  D3DCOLOR out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const float s = static_cast<float>((source >> shift) & 0xFF), t = static_cast<float>((target >> shift) & 0xFF);
+    out |= static_cast<D3DCOLOR>(std::lround(s * alpha + t * (1 - alpha))) << shift;
+  }
+  return out;
 }
 
 class SceneTest : public VisualTest {
@@ -30,9 +63,7 @@ class SceneTest : public VisualTest {
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
     device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-    DrawScreen({{32, 4, 0.5f, 1, 0xFFFF0000, 0, 0}, {60, 30, 0.5f, 1, 0xFF00FF00, 0, 0},
-                {4, 30, 0.5f, 1, 0xFF0000FF, 0, 0}, {32, 4, 0.5f, 1, 0xFFFF0000, 0, 0}},
-               D3DPT_TRIANGLEFAN);
+    DrawScreen({kFan[0], kFan[1], kFan[2], kFan[0]}, D3DPT_TRIANGLEFAN);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
@@ -49,13 +80,16 @@ TEST_F(SceneTest, ATestSceneIsSavedAsPngAndReadsBackUnchanged) {
   DrawScene();
   ASSERT_EQ(device->EndScene(), D3D_OK);
   const Picture pic = ReadBack();
-  // The floor's checker (8 by 4 pixels a texel), the fan's red tip, half-transparent yellow
-  // over a light floor texel (the target's alpha blends too).
-  EXPECT_TRUE(Near(pic.at(4, 60), 0xFF2E7D32));
-  EXPECT_TRUE(Near(pic.at(12, 60), 0xFF81C784));
-  EXPECT_TRUE(Near(pic.at(32, 8), 0xFFEE0011, 24));
-  EXPECT_TRUE(Near(pic.at(32, 50), 0xBFC0E342));
-  EXPECT_TRUE(Near(pic.at(2, 2), kBackground));
+  // The floor's checker (8 by 4 pixels a texel), the fan near its red tip, half-transparent yellow
+  // over a light floor texel (the target's alpha blends too). Where a value is computed, the tolerance is
+  // the rounding of 8-bit channels: one step.
+  EXPECT_TRUE(Near(pic.at(4, 60), 0xFF2E7D32, 0));
+  EXPECT_TRUE(Near(pic.at(12, 60), 0xFF81C784, 0));
+  const D3DCOLOR nearTheTip = Gouraud(kFan, 32, 8);
+  EXPECT_EQ(nearTheTip, 0xFFD81414u);  // green equals blue on the axis of symmetry
+  EXPECT_TRUE(Near(pic.at(32, 8), nearTheTip, 1));
+  EXPECT_TRUE(Near(pic.at(32, 50), BlendOver(0x80FFFF00, 0xFF81C784), 1));
+  EXPECT_TRUE(Near(pic.at(2, 2), kBackground, 0));
 
   const std::string path = "gl_test_scene.png";
   std::string error;

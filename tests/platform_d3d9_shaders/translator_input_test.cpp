@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "../Support/ParamName.h"
 #include "HlslProgram.h"
 #include "ShaderBytecode.h"
 #include "TranslatorTestSupport.h"
@@ -97,6 +98,8 @@ const Hostile kHostile[] = {
      "carried HLSL program cannot be read"},
 };
 
+void PrintTo(const Hostile &h, std::ostream *os) { *os << h.what; }
+
 class HostileStreamTest : public ::testing::TestWithParam<Hostile> {};
 
 TEST_P(HostileStreamTest, IsRefusedWithTheReason) {
@@ -108,12 +111,7 @@ TEST_P(HostileStreamTest, IsRefusedWithTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, HostileStreamTest, ::testing::ValuesIn(kHostile),
-                         [](const ::testing::TestParamInfo<Hostile> &info) {
-                           std::string name = info.param.what;
-                           for (char &c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<Hostile> &info) { return ParamName(info.param.what); });
 
 // Random damage to working programs: whatever the bytes, translation returns; a refusal says why and
 // an acceptance compiles.

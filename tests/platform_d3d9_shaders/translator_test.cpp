@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "../Support/ParamName.h"
 #include "TranslatorTestSupport.h"
 
 namespace fernmoor::d3d9::testing {
@@ -98,6 +99,8 @@ const Program kPrograms[] = {
      {"fm_lmul(r0"}},
 };
 
+void PrintTo(const Program &p, std::ostream *os) { *os << p.text; }
+
 class TranslatorProgramTest : public ::testing::TestWithParam<Program> {};
 
 TEST_P(TranslatorProgramTest, TranslatesToGlslTheDriverCompiles) {
@@ -116,10 +119,8 @@ TEST_P(TranslatorProgramTest, TranslatesToGlslTheDriverCompiles) {
 // Named by version and row: "ps_1_4_17".
 INSTANTIATE_TEST_SUITE_P(Programs, TranslatorProgramTest, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<Program> &info) {
-                           std::string name(info.param.text, std::string(info.param.text).find('\n'));
-                           for (char &c : name)
-                             if (c == '_' || !std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name + "_" + std::to_string(info.index);
+                           const std::string text = info.param.text;
+                           return ParamName(text.substr(0, text.find('\n'))) + "_" + std::to_string(info.index);
                          });
 
 const GlslStage::Var *FindVar(const std::vector<GlslStage::Var> &vars, const std::string &name) {

@@ -66,6 +66,8 @@ std::vector<ErrorCase> Cases() {
   };
 }
 
+void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.label; }
+
 class HlslError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(HlslError, ReportsLineAndColumnOfTheTextAsGiven) {

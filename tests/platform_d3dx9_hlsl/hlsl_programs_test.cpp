@@ -131,6 +131,8 @@ std::vector<ProgramCase> Cases() {
   };
 }
 
+void PrintTo(const ProgramCase &c, std::ostream *os) { *os << c.label; }
+
 class HlslProgram : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(HlslProgram, KeepsRegistersSamplersAndSemantics) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "../Support/ParamName.h"
 #include "ShaderTestUtil.h"
 
 namespace {
@@ -113,7 +114,16 @@ TEST_P(AssemblerErrors, AreReportedWithLineAndColumn) {
   EXPECT_TRUE(HasLineAndColumn(first)) << first;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AssemblerErrors, testing::ValuesIn(kErrorCases));
+void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.message; }
+
+// Named by the message after its place and code: "missing_shader_version_vs_x_y_or_ps_x_y".
+INSTANTIATE_TEST_SUITE_P(Table, AssemblerErrors, testing::ValuesIn(kErrorCases),
+                         [](const testing::TestParamInfo<ErrorCase> &info) {
+                           const std::string message = info.param.message;
+                           const std::size_t code = message.find(": error X");
+                           const std::size_t text = code == std::string::npos ? 0 : message.find(": ", code + 2);
+                           return ParamName(text == std::string::npos ? message : message.substr(text + 2), 96);
+                         });
 
 TEST(AssemblerErrorsAll, EveryBadLineIsReportedAndTheGoodOnesAreNot) {
   AssembleResult r = AssembleText(

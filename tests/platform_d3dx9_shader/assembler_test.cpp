@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../Support/ParamName.h"
 #include "ShaderTestUtil.h"
 
 namespace {
@@ -140,7 +141,13 @@ TEST_P(InstructionEncoding, GivesTheDocumentedTokens) {
   EXPECT_TRUE(r.errors.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, InstructionEncoding, testing::ValuesIn(kInstructionCases));
+void PrintTo(const InstructionCase &c, std::ostream *os) { *os << c.version << ": " << c.text; }
+
+// Named by version and statement: "vs_1_1_mov_oPos_v0".
+INSTANTIATE_TEST_SUITE_P(Table, InstructionEncoding, testing::ValuesIn(kInstructionCases),
+                         [](const testing::TestParamInfo<InstructionCase> &info) {
+                           return ParamName(std::string(info.param.version) + " " + info.param.text);
+                         });
 
 TEST(ShaderAssembler, VersionTokensInBothSpellings) {
   const struct {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "../Support/ParamName.h"
 #include "ShaderTestUtil.h"
 
 namespace {
@@ -120,7 +121,12 @@ TEST_P(TypicalShader, AssemblesAndItsSizeIsFound) {
   EXPECT_EQ(D3DXGetShaderVersion(r.tokens.data()), r.tokens[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, TypicalShader, testing::ValuesIn(kTypicalShaders));
+// Named by version and row: "ps_1_4_12".
+INSTANTIATE_TEST_SUITE_P(Programs, TypicalShader, testing::ValuesIn(kTypicalShaders),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                           const std::string text = info.param;
+                           return ParamName(text.substr(0, text.find('\n'))) + "_" + std::to_string(info.index);
+                         });
 
 // A directory of its own for each test case.
 class ShaderFiles : public testing::Test {

@@ -99,6 +99,7 @@ DWORD WINAPI Bump(LPVOID) {
 }
 
 TEST(Interlocked, CountsFromSeveralThreads) {
+  g_counter = 0;  // a repeated run starts from zero too
   std::vector<HANDLE> threads;
   for (int i = 0; i < 4; ++i) threads.push_back(CreateThread(nullptr, 0, &Bump, nullptr, 0, nullptr));
   EXPECT_EQ(WaitForMultipleObjects(4, threads.data(), TRUE, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));

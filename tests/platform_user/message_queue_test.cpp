@@ -69,37 +69,59 @@ TEST(MessageQueue, PeekFiltersAndNoRemoveLeavesTheMessage) {
   EXPECT_FALSE(PeekMessageA(nullptr, nullptr, 0, 0, PM_REMOVE));
 }
 
+// The timers of a test follow the manual clock, so each WM_TIMER is due exactly when the test says.
+class ManualTimerClock {
+ public:
+  ManualTimerClock() { fernmoor::platform::UseManualTimerClock(true); }
+  ~ManualTimerClock() { fernmoor::platform::UseManualTimerClock(false); }
+  ManualTimerClock(const ManualTimerClock &) = delete;
+  ManualTimerClock &operator=(const ManualTimerClock &) = delete;
+};
+
 TEST(MessageQueue, ThreadTimerRunsItsProcedureThroughDispatch) {
   DrainQueue();
+  const ManualTimerClock clock;
   g_fired.clear();
   const UINT_PTR a = SetTimer(nullptr, 0, 10, RecordTimer);
   const UINT_PTR b = SetTimer(nullptr, 0, 10, RecordTimer);
   ASSERT_NE(a, 0u);
   ASSERT_NE(a, b);
   MSG msg;
-  while (g_fired.size() < 4) {
-    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
-    EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
-    EXPECT_EQ(msg.hwnd, nullptr);
-    DispatchMessageA(&msg);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));  // not due yet
+  for (int period = 0; period < 2; ++period) {
+    fernmoor::platform::AdvanceTimerClock(10);
+    for (int timer = 0; timer < 2; ++timer) {
+      ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+      EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+      EXPECT_EQ(msg.hwnd, nullptr);
+      DispatchMessageA(&msg);
+    }
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
   }
+  EXPECT_EQ(g_fired, (std::vector<UINT_PTR>{a, b, a, b}));
   EXPECT_TRUE(KillTimer(nullptr, a));
   EXPECT_TRUE(KillTimer(nullptr, b));
   EXPECT_FALSE(KillTimer(nullptr, b));
-  g_fired.clear();
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  fernmoor::platform::AdvanceTimerClock(30);
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
 TEST(MessageQueue, LateTimerIsOneMessageNotABacklog) {
   DrainQueue();
+  const ManualTimerClock clock;
   const UINT_PTR id = SetTimer(nullptr, 0, 10, nullptr);
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  fernmoor::platform::AdvanceTimerClock(60);  // six periods late
   MSG msg;
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
   EXPECT_EQ(msg.wParam, id);
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  // The next one is a whole period after the late one was taken.
+  fernmoor::platform::AdvanceTimerClock(9);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  fernmoor::platform::AdvanceTimerClock(1);
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, id);
   KillTimer(nullptr, id);
 }
 

@@ -89,6 +89,9 @@ LONG RegFlushKey(HKEY key);
 // process or another; closing the key signals it too. Without `asynchronous` it waits for the change instead.
 // What is compared is the content: a value set to what it held already is no change.
 LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE event, BOOL asynchronous);
+// Not a Windows call: the event (none when null) is set each time a change request is in place, so that a test
+// can make its change after a waiting request has been registered rather than after a guessed delay.
+void FernmoorSetRegistryRequestEvent(HANDLE event);
 LONG RegCloseKey(HKEY key);
 
 #define RegOpenKeyEx RegOpenKeyExA

@@ -119,6 +119,7 @@ struct State {
   std::vector<Notification> notifications;
   int inotify = -1;                          // the watch of hive directories, made with the first request
   std::map<int, std::string> watchedDirs;    // inotify watch -> directory
+  HANDLE requestEvent = nullptr;             // set when a request is in place (FernmoorSetRegistryRequestEvent)
 };
 
 void LockForFork();
@@ -1033,6 +1034,11 @@ LONG RegCloseKey(HKEY key) {
   return ERROR_SUCCESS;
 }
 
+void FernmoorSetRegistryRequestEvent(HANDLE event) {
+  std::lock_guard<std::mutex> lock(Registry().mutex);
+  Registry().requestEvent = event;
+}
+
 LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE event, BOOL asynchronous) {
   if ((filter & kNotifyFilters) == 0 || (filter & ~(kNotifyFilters | REG_NOTIFY_THREAD_AGNOSTIC)) != 0 ||
       (asynchronous && !event)) {
@@ -1058,6 +1064,7 @@ LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE e
     Registry().notifications.push_back(Notification{target.hivePath, target.path, subtree, filter,
                                                     asynchronous ? event : own, key,
                                                     Snapshot(hive, target.path, subtree, filter)});
+    if (Registry().requestEvent) SetEvent(Registry().requestEvent);
   }
   if (own) {
     WaitForSingleObject(own, INFINITE);

@@ -36,6 +36,11 @@ MouseDelta ReadMouseReader(int reader);
 bool IsKeyDown(int virtKey);
 int CursorShowCount();
 
+// Timers follow a clock that only AdvanceTimerClock moves (manual) or real time (the default), so that a test
+// decides when each WM_TIMER is due. The manual clock starts at the moment it is chosen.
+void UseManualTimerClock(bool manual);
+void AdvanceTimerClock(DWORD milliseconds);
+
 // Windows register their thread and procedure here so that posted messages reach them.
 void RegisterWindowRoute(HWND hwnd, DWORD threadId, WNDPROC proc);
 void UnregisterWindowRoute(HWND hwnd);

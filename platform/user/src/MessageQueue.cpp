@@ -48,10 +48,23 @@ std::unordered_map<DWORD, std::shared_ptr<Queue>> g_queues;
 std::unordered_map<HWND, Route> g_routes;
 std::atomic<UINT_PTR> g_nextThreadTimerId{0x7FFE0001};
 const Clock::time_point g_start = Clock::now();
+// The manual timer clock: real time is followed while it is off.
+std::atomic<bool> g_manualClock{false};
+std::atomic<Clock::rep> g_manualNow{0};
+
+Clock::time_point Now() {
+  return g_manualClock ? Clock::time_point(Clock::duration(g_manualNow.load())) : Clock::now();
+}
 
 DWORD TickNow() {
-  return static_cast<DWORD>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_start).count());
+  return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(Now() - g_start).count());
+}
+
+// How long a waiting GetMessage or WaitMessage sleeps at most, in real time: to the next timer, unless the test
+// moves the timers' clock, and never past the next look at the system's events.
+Clock::time_point WakeAt(Clock::time_point nextTimer) {
+  const auto soon = Clock::now() + std::chrono::milliseconds(10);
+  return g_manualClock ? soon : std::min(nextTimer, soon);
 }
 
 // Unregisters the thread's queue when the thread ends.
@@ -135,7 +148,7 @@ bool Retrieve(Queue &queue, LPMSG out, HWND filter, UINT minMsg, UINT maxMsg, bo
     if (remove) queue.quit = false;
     return true;
   }
-  const auto now = Clock::now();
+  const auto now = Now();
   for (auto &timer : queue.timers) {
     if (timer.due > now) continue;
     MSG msg{};
@@ -179,7 +192,7 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     fernmoor::platform::PumpSystemEvents();
     if (Retrieve(queue, msg, hwnd, filterMin, filterMax, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
     // Wake for a post, the next timer, or the next look at the system's events.
-    auto until = std::min(NextTimerDue(queue), Clock::now() + std::chrono::milliseconds(10));
+    const auto until = WakeAt(NextTimerDue(queue));
     std::unique_lock lock(queue.mutex);
     if (queue.posted.empty() && !queue.quit) queue.wake.wait_until(lock, until);
   }
@@ -191,7 +204,7 @@ BOOL WaitMessage() {
     fernmoor::platform::PumpSystemEvents();
     MSG msg;
     if (Retrieve(queue, &msg, nullptr, 0, 0, false)) return TRUE;
-    auto until = std::min(NextTimerDue(queue), Clock::now() + std::chrono::milliseconds(10));
+    const auto until = WakeAt(NextTimerDue(queue));
     std::unique_lock lock(queue.mutex);
     if (queue.posted.empty() && !queue.quit) queue.wake.wait_until(lock, until);
   }
@@ -268,7 +281,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR idEvent, UINT elapseMs, TIMERPROC proc) {
   Queue &queue = CurrentQueue();
   elapseMs = std::max<UINT>(elapseMs, USER_TIMER_MINIMUM);
   std::lock_guard lock(queue.mutex);
-  const auto due = Clock::now() + std::chrono::milliseconds(elapseMs);
+  const auto due = Now() + std::chrono::milliseconds(elapseMs);
   if (hwnd) {
     // A window's timer is named by its id; setting it again restarts it.
     for (auto &timer : queue.timers) {
@@ -306,6 +319,22 @@ BOOL KillTimer(HWND hwnd, UINT_PTR idEvent) {
   queue.timers.erase(it);
   return TRUE;
 }
+
+namespace fernmoor::platform {
+
+void UseManualTimerClock(bool manual) {
+  if (manual && !g_manualClock) g_manualNow = Clock::now().time_since_epoch().count();
+  g_manualClock = manual;
+}
+
+void AdvanceTimerClock(DWORD milliseconds) {
+  g_manualNow += std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(milliseconds)).count();
+  // A GetMessage that waits looks again at once.
+  std::lock_guard lock(g_registryMutex);
+  for (auto &entry : g_queues) entry.second->wake.notify_all();
+}
+
+}  // namespace fernmoor::platform
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   std::lock_guard lock(g_registryMutex);
