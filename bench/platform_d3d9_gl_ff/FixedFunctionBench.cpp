@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "Device.h"
+#include "DeviceStateAccess.h"
 #include "GlFixedFunction.h"
 #include "d3d9.h"
 #include "d3d9backend.h"
@@ -59,7 +59,7 @@ struct Scene {
     device->Release();
     d3d->Release();
   }
-  const DeviceState &State() const { return static_cast<CDevice9 *>(device)->State(); }
+  const DeviceState &State() const { return GetDeviceState(device); }
   IDirect3D9 *d3d = nullptr;
   IDirect3DDevice9 *device = nullptr;
   IDirect3DTexture9 *textures[2] = {};

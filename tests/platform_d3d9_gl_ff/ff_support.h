@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Device.h"
+#include "DeviceStateAccess.h"
 #include "GlFixedFunction.h"
 #include "d3d9.h"
 #include "d3d9backend.h"
@@ -31,7 +31,7 @@ class DeviceStateTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  const DeviceState &State() const { return static_cast<CDevice9 *>(device)->State(); }
+  const DeviceState &State() const { return GetDeviceState(device); }
   FixedFunctionKey Key(const std::vector<D3DVERTEXELEMENT9> &layout) const { return MakeFixedFunctionKey(State(), layout); }
   FixedFunctionBlock Block(const std::vector<D3DVERTEXELEMENT9> &layout) const;
   void Rs(D3DRENDERSTATETYPE state, DWORD value) { ASSERT_EQ(device->SetRenderState(state, value), D3D_OK); }

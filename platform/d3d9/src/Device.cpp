@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Adapters.h"
+#include "DeviceStateAccess.h"
 
 namespace fernmoor::d3d9 {
 
@@ -445,5 +446,7 @@ void ResetBackendStats(IDirect3DDevice9 *device) { DeviceOf(device)->Backend().S
 void LoseDevice(IDirect3DDevice9 *device, UINT lostAnswers) { DeviceOf(device)->Lose(lostAnswers); }
 
 void SetPresentBusy(IDirect3DDevice9 *device, UINT busyAnswers) { DeviceOf(device)->SetPresentBusy(busyAnswers); }
+
+const DeviceState &GetDeviceState(IDirect3DDevice9 *device) { return DeviceOf(device)->State(); }
 
 }  // namespace fernmoor::d3d9

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "d3d9.h"
+#include "wintypes.h"
 
 namespace fernmoor::hlsl {
 
