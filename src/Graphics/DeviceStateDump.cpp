@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <map>
-#include <sys/stat.h>
 #include <vector>
 
 #include "Engine/Graphics/RenderDevice.h"
@@ -249,7 +248,7 @@ void WriteTextures(const std::string &folder) {
 }
 
 void WriteAll(const std::string &folder) {
-  mkdir(folder.c_str(), 0777);
+  CreateDirectoryA(folder.c_str(), nullptr);
   WriteRenderStates(folder + "/RenderStates.txt");
   WriteTextureStageStates(folder + "/TextureStageStates.txt");
   WriteMatrices(folder + "/Matrices.txt");

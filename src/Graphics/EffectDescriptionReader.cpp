@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
 
 #include <tinyxml.h>
 
@@ -29,7 +28,7 @@ const char *const CONSTANT_TYPES_EXPECTED = "\"Matrix\", \"Float4\", \"MatrixArr
 bool ParseConstantType(const std::string &text, ShaderConstantType *type) {
   static const char *const words[] = {"Float4", "Matrix", "MatrixArray", "MatrixArray4x3", "Float4Array"};
   for (int i = 0; i < 5; ++i)
-    if (strcasecmp(text.c_str(), words[i]) == 0) {
+    if (lstrcmpiA(text.c_str(), words[i]) == 0) {
       *type = ShaderConstantType(i);
       return true;
     }
@@ -39,7 +38,7 @@ bool ParseConstantType(const std::string &text, ShaderConstantType *type) {
 
 bool ParseVariableReference(const std::string &text, std::string *name) {
   static const char prefix[] = "Variable:";
-  if (text.size() < sizeof(prefix) - 1 || strncasecmp(text.c_str(), prefix, sizeof(prefix) - 1) != 0) return false;
+  if (text.size() < sizeof(prefix) - 1 || lstrcmpiA(text.substr(0, sizeof(prefix) - 1).c_str(), prefix) != 0) return false;
   *name = text.substr(sizeof(prefix) - 1);
   return true;
 }

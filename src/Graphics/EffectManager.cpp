@@ -13,7 +13,13 @@
 
 namespace {
 EffectManager *g_Instance = nullptr;
+
+// Zero for a file that cannot be read: any later time counts as a change.
+FILETIME LastWriteTime(const std::string &path) {
+  WIN32_FILE_ATTRIBUTE_DATA status{};
+  return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &status) ? status.ftLastWriteTime : FILETIME{};
 }
+} // namespace
 
 // ---- observers ----
 
@@ -182,7 +188,7 @@ void EffectManager::WatchFile(const std::string &fileName, const std::string &pa
     if (record->fileName == fileName) {
       record->watchPath = path;
       record->watched = true;
-      if (stat(path.c_str(), &record->watchStatus) != 0) record->watchStatus = {};
+      record->watchTime = LastWriteTime(path);
     }
 }
 
@@ -192,11 +198,10 @@ void EffectManager::ReloadChangedEffectFiles() {
   std::vector<EffectFileRecord *> changed;
   for (const auto &record : records) {
     if (!record->watched) continue;
-    struct stat status {};
-    if (stat(record->watchPath.c_str(), &status) != 0) continue;
-    bool same = status.st_mtim.tv_sec == record->watchStatus.st_mtim.tv_sec &&
-                status.st_mtim.tv_nsec == record->watchStatus.st_mtim.tv_nsec;
-    record->watchStatus = status;
+    WIN32_FILE_ATTRIBUTE_DATA status{};
+    if (!GetFileAttributesExA(record->watchPath.c_str(), GetFileExInfoStandard, &status)) continue;
+    const bool same = CompareFileTime(&status.ftLastWriteTime, &record->watchTime) == 0;
+    record->watchTime = status.ftLastWriteTime;
     if (same) continue;
     changed.push_back(record.get());
     CLog::Print("Update effect file: %s\n", record->fileName.c_str());

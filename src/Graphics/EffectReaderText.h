@@ -4,15 +4,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <strings.h>
 
 #include <tinyxml.h>
+#include <windows.h>
 
 namespace EffectReaderText {
 // The longest message kept; a longer one is cut there, so its start still shows.
 constexpr std::size_t MESSAGE_LIMIT = 4090;
 
-inline bool Is(const TiXmlElement *element, const char *name) { return strcasecmp(element->Value(), name) == 0; }
+inline bool Is(const TiXmlElement *element, const char *name) { return lstrcmpiA(element->Value(), name) == 0; }
 
 inline std::string Attribute(const TiXmlElement *element, const char *name) {
   const char *value = element->Attribute(name);

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <map>
 #include <regex>
-#include <strings.h>
 
 #include <d3dx9.h>
 #include <dxerr.h>
@@ -70,17 +69,17 @@ std::string DeclarationLines(const std::vector<EffectDescriptionReader::ShaderCo
   for (const auto &c : constants) {
     const char *type = nullptr;
     int n = 0;
-    if (strcasecmp(c.typeText.c_str(), "Float4") == 0) {
+    if (lstrcmpiA(c.typeText.c_str(), "Float4") == 0) {
       type = "float4";
-    } else if (strcasecmp(c.typeText.c_str(), "Matrix") == 0) {
+    } else if (lstrcmpiA(c.typeText.c_str(), "Matrix") == 0) {
       type = "float4x4";
-    } else if (strcasecmp(c.typeText.c_str(), "MatrixArray") == 0) {
+    } else if (lstrcmpiA(c.typeText.c_str(), "MatrixArray") == 0) {
       type = "float4x4";
       n = c.count;
-    } else if (strcasecmp(c.typeText.c_str(), "MatrixArray4x3") == 0) {
+    } else if (lstrcmpiA(c.typeText.c_str(), "MatrixArray4x3") == 0) {
       type = "float4x3";
       n = c.count / 3;
-    } else if (strcasecmp(c.typeText.c_str(), "Float4Array") == 0) {
+    } else if (lstrcmpiA(c.typeText.c_str(), "Float4Array") == 0) {
       type = "float4";
       n = c.count;
     }
@@ -298,7 +297,7 @@ ID3DXBuffer *CompileCode(const TiXmlElement *element, const std::string &source,
 void EffectDescriptionReader::CompileVertexShaderCode(const TiXmlElement *element) {
   const TiXmlNode *child = element->FirstChild();
   if (!child || !child->ToText()) return;
-  bool hlsl = strcasecmp(Attribute(element, "Type").c_str(), "hlsl") == 0;
+  bool hlsl = lstrcmpiA(Attribute(element, "Type").c_str(), "hlsl") == 0;
   std::string source = hlsl ? BuildVertexShaderPrologue(child->Value()) : std::string(child->Value());
   std::string error;
   BufferRelease code{CompileCode(element, source, hlsl, "vs_2_0", &error)};
@@ -333,7 +332,7 @@ void EffectDescriptionReader::CompileVertexShaderCode(const TiXmlElement *elemen
 void EffectDescriptionReader::CompilePixelShaderCode(const TiXmlElement *element) {
   const TiXmlNode *child = element->FirstChild();
   if (!child || !child->ToText()) return;
-  bool hlsl = strcasecmp(Attribute(element, "Type").c_str(), "hlsl") == 0;
+  bool hlsl = lstrcmpiA(Attribute(element, "Type").c_str(), "hlsl") == 0;
   std::string source = hlsl ? BuildPixelShaderPrologue(child->Value()) : std::string(child->Value());
   std::string error;
   BufferRelease code{CompileCode(element, source, hlsl, "ps_2_0", &error)};

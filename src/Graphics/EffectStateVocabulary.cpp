@@ -3,7 +3,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <strings.h>
 
 #include "Engine/Graphics/EffectDescriptionReader.h"
 #include "EffectReaderText.h"
@@ -184,8 +183,8 @@ const StateVocabulary &BlendOperation() {
 }
 
 std::uint32_t ParseBoolean(const std::string &text, std::string *expected) {
-  if (strcasecmp(text.c_str(), "FALSE") == 0) return 0;
-  if (strcasecmp(text.c_str(), "TRUE") == 0) return 1;
+  if (lstrcmpiA(text.c_str(), "FALSE") == 0) return 0;
+  if (lstrcmpiA(text.c_str(), "TRUE") == 0) return 1;
   *expected = "TRUE or FALSE";
   return 0;
 }

@@ -1,9 +1,9 @@
 #include "Engine/Tuning/BackupRotation.h"
 
-#include <cerrno>
-#include <fcntl.h>
+#include <algorithm>
 #include <string>
-#include <unistd.h>
+
+#include <windows.h>
 
 #include "Engine/Utils/StringFormat.h"
 
@@ -13,82 +13,67 @@ namespace {
 class CSystemFileOps final : public IFileOps {
 public:
   bool WriteWhole(const std::string &path, std::string_view data) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
       return false;
     }
     bool ok = true;
     const char *p = data.data();
     std::size_t left = data.size();
     while (ok && left > 0) {
-      const ssize_t n = ::write(fd, p, left);
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n <= 0) {
-        ok = false;
-        break;
-      }
-      p += n;
-      left -= static_cast<std::size_t>(n);
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
+      DWORD written = 0;
+      ok = WriteFile(file, p, chunk, &written, nullptr) && written == chunk;
+      p += written;
+      left -= written;
     }
-    if (ok && ::fsync(fd) != 0) {
-      ok = false;
-    }
-    if (::close(fd) != 0) {
-      ok = false;
-    }
+    ok = ok && FlushFileBuffers(file);
+    CloseHandle(file);
     return ok;
   }
 
-  int Rename(const std::string &from, const std::string &to) override {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  DWORD Rename(const std::string &from, const std::string &to) override {
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? ERROR_SUCCESS
+                                                                                                     : GetLastError();
   }
 
-  int Link(const std::string &from, const std::string &to) override {
-    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  DWORD Link(const std::string &from, const std::string &to) override {
+    return CreateHardLinkA(to.c_str(), from.c_str(), nullptr) ? ERROR_SUCCESS : GetLastError();
   }
 
-  int Copy(const std::string &from, const std::string &to) override {
-    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      return errno;
+  DWORD Copy(const std::string &from, const std::string &to) override {
+    const HANDLE file = CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      return GetLastError();
     }
     std::string contents;
     char buffer[65536];
     for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n < 0) {
-        const int error = errno;
-        ::close(fd);
+      DWORD read = 0;
+      if (!ReadFile(file, buffer, sizeof(buffer), &read, nullptr)) {
+        const DWORD error = GetLastError();
+        CloseHandle(file);
         return error;
       }
-      if (n == 0) {
+      if (read == 0) {
         break;
       }
-      contents.append(buffer, static_cast<std::size_t>(n));
+      contents.append(buffer, read);
     }
-    ::close(fd);
-    return WriteWhole(to, contents) ? 0 : EIO;
+    CloseHandle(file);
+    if (WriteWhole(to, contents)) {
+      return ERROR_SUCCESS;
+    }
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT;
   }
 
-  int Remove(const std::string &path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
-
-  void SyncDirectoryOf(const std::string &path) override {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-      ::fsync(fd);
-      ::close(fd);
-    }
-  }
+  DWORD Remove(const std::string &path) override { return DeleteFileA(path.c_str()) ? ERROR_SUCCESS : GetLastError(); }
 };
 
-bool Fails(int error) { return error != 0 && error != ENOENT; }
+// A missing source is no failure: there is nothing to keep.
+bool Missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+bool Fails(DWORD error) { return error != ERROR_SUCCESS && !Missing(error); }
 
 } // namespace
 
@@ -112,10 +97,10 @@ bool ReplaceWithBackups(const std::string &fileName, std::string_view text, IFil
 
   // Every rename lands on a name that the step before has just emptied, so a failed step overwrites
   // nothing; the rotation stops at the first one.
-  int error = ops.Rename(BackupName(fileName, BACKUP_COUNT - 1), BackupName(fileName, BACKUP_COUNT));
-  if (error == ENOENT) {
+  DWORD error = ops.Rename(BackupName(fileName, BACKUP_COUNT - 1), BackupName(fileName, BACKUP_COUNT));
+  if (Missing(error)) {
     ops.Remove(BackupName(fileName, BACKUP_COUNT));
-  } else if (error != 0) {
+  } else if (error != ERROR_SUCCESS) {
     return fail();
   }
   for (int n = BACKUP_COUNT - 2; n >= 1; --n) {
@@ -127,7 +112,7 @@ bool ReplaceWithBackups(const std::string &fileName, std::string_view text, IFil
   // The current file becomes backup 1 without leaving its name, so the name is never empty.
   const std::string newest = BackupName(fileName, 1);
   error = ops.Link(fileName, newest);
-  if (error != 0 && error != ENOENT) {
+  if (Fails(error)) {
     ops.Remove(newest);
     error = ops.Copy(fileName, newest);
   }
@@ -135,10 +120,10 @@ bool ReplaceWithBackups(const std::string &fileName, std::string_view text, IFil
     return fail();
   }
 
-  if (ops.Rename(temporary, fileName) != 0) {
+  // Written through: the new file is under the name on the disk when this returns.
+  if (ops.Rename(temporary, fileName) != ERROR_SUCCESS) {
     return fail();
   }
-  ops.SyncDirectoryOf(fileName);
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <limits>
@@ -299,15 +298,16 @@ public:
     }
     return Real().WriteWhole(path, data);
   }
-  int Rename(const std::string &from, const std::string &to) override { return Fault() ? EIO : Real().Rename(from, to); }
-  int Link(const std::string &from, const std::string &to) override { return Fault() ? EPERM : Real().Link(from, to); }
-  int Copy(const std::string &from, const std::string &to) override { return Fault() ? EIO : Real().Copy(from, to); }
-  int Remove(const std::string &path) override { return Fault() ? EIO : Real().Remove(path); }
-  void SyncDirectoryOf(const std::string &path) override {
-    if (!Fault()) {
-      Real().SyncDirectoryOf(path);
-    }
+  DWORD Rename(const std::string &from, const std::string &to) override {
+    return Fault() ? ERROR_WRITE_FAULT : Real().Rename(from, to);
   }
+  DWORD Link(const std::string &from, const std::string &to) override {
+    return Fault() ? ERROR_ACCESS_DENIED : Real().Link(from, to);
+  }
+  DWORD Copy(const std::string &from, const std::string &to) override {
+    return Fault() ? ERROR_WRITE_FAULT : Real().Copy(from, to);
+  }
+  DWORD Remove(const std::string &path) override { return Fault() ? ERROR_WRITE_FAULT : Real().Remove(path); }
   int Calls() const { return m_Calls; }
 
 private:

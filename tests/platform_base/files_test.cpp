@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -221,5 +222,91 @@ TEST(Files, CurrentDirectoryAcceptsBackslashes) {
   EXPECT_EQ(std::string(buffer).substr(std::string(buffer).size() - 5), "/work");
   EXPECT_EQ(std::string(buffer).find('\\'), std::string::npos);
   EXPECT_FALSE(SetCurrentDirectoryA((dir.Path() + "\\missing").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(Files, AttributeDataGivesSizeAndTimes) {
+  TempDir dir;
+  dir.Write("file.txt", "twelve bytes");
+  mkdir((dir / "Folder").c_str(), 0755);
+  // 1 January 2000, 00:00:00.5 UTC: 125911584005000000 intervals of 100 ns since 1601.
+  const timespec times[2] = {{946684800, 500000000}, {946684800, 500000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "file.txt").c_str(), times, 0), 0);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(GetFileAttributesExA((dir.Path() + "\\file.txt").c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(data.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(data.nFileSizeLow, 12u);
+  EXPECT_EQ(data.nFileSizeHigh, 0u);
+  const ULONGLONG written = (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                            data.ftLastWriteTime.dwLowDateTime;
+  EXPECT_EQ(written, 125911584005000000ull);
+  EXPECT_EQ(CompareFileTime(&data.ftLastWriteTime, &data.ftLastAccessTime), 0);
+
+  WIN32_FILE_ATTRIBUTE_DATA later{};
+  const timespec touched[2] = {{946684801, 0}, {946684801, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "file.txt").c_str(), touched, 0), 0);
+  ASSERT_TRUE(GetFileAttributesExA((dir / "file.txt").c_str(), GetFileExInfoStandard, &later));
+  EXPECT_EQ(CompareFileTime(&later.ftLastWriteTime, &data.ftLastWriteTime), 1);
+
+  ASSERT_TRUE(GetFileAttributesExA((dir / "Folder").c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(data.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(data.nFileSizeLow, 0u);
+
+  const struct {
+    const char *name;
+    std::string path;
+    GET_FILEEX_INFO_LEVELS level;
+    DWORD error;
+  } failures[] = {
+      {"MissingFile", dir / "none.txt", GetFileExInfoStandard, ERROR_FILE_NOT_FOUND},
+      {"MissingFolder", dir / "none/x.txt", GetFileExInfoStandard, ERROR_PATH_NOT_FOUND},
+      {"EmptyName", "", GetFileExInfoStandard, ERROR_PATH_NOT_FOUND},
+      {"UnknownLevel", dir / "file.txt", GetFileExMaxInfoLevel, ERROR_INVALID_PARAMETER},
+  };
+  for (const auto &f : failures) {
+    EXPECT_FALSE(GetFileAttributesExA(f.path.c_str(), f.level, &data)) << f.name;
+    EXPECT_EQ(GetLastError(), f.error) << f.name;
+  }
+}
+
+TEST(Files, HardLinksGiveAFileASecondName) {
+  TempDir dir;
+  dir.Write("file.txt", "shared");
+  mkdir((dir / "Folder").c_str(), 0755);
+  ASSERT_TRUE(CreateHardLinkA((dir.Path() + "\\second.txt").c_str(), (dir.Path() + "\\file.txt").c_str(), nullptr));
+  EXPECT_EQ(ReadWholeFile(dir / "second.txt"), "shared");
+  // One file under two names: a change through one shows under the other.
+  dir.Write("file.txt", "changed");
+  EXPECT_EQ(ReadWholeFile(dir / "second.txt"), "changed");
+  EXPECT_TRUE(DeleteFileA((dir / "file.txt").c_str()));
+  EXPECT_EQ(ReadWholeFile(dir / "second.txt"), "changed");
+
+  const struct {
+    const char *name;
+    std::string link, existing;
+    DWORD error;
+  } failures[] = {
+      {"NameTaken", dir / "Folder", dir / "second.txt", ERROR_ALREADY_EXISTS},
+      {"MissingFile", dir / "third.txt", dir / "none.txt", ERROR_FILE_NOT_FOUND},
+      {"MissingFolderOfTheFile", dir / "third.txt", dir / "none/x.txt", ERROR_PATH_NOT_FOUND},
+      {"MissingFolderOfTheLink", dir / "none/third.txt", dir / "second.txt", ERROR_PATH_NOT_FOUND},
+      {"Folder", dir / "third", dir / "Folder", ERROR_ACCESS_DENIED},
+  };
+  for (const auto &f : failures) {
+    EXPECT_FALSE(CreateHardLinkA(f.link.c_str(), f.existing.c_str(), nullptr)) << f.name;
+    EXPECT_EQ(GetLastError(), f.error) << f.name;
+  }
+  EXPECT_EQ(GetFileAttributesA((dir / "third.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(Files, WrittenThroughMovesReplaceAcrossFolders) {
+  TempDir dir;
+  dir.Write("a/new.txt", "new");
+  dir.Write("b/old.txt", "old");
+  EXPECT_TRUE(MoveFileExA((dir.Path() + "\\a\\new.txt").c_str(), (dir.Path() + "\\b\\old.txt").c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ(ReadWholeFile(dir / "b/old.txt"), "new");
+  EXPECT_EQ(GetFileAttributesA((dir / "a/new.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(MoveFileExA((dir / "a/new.txt").c_str(), (dir / "b/x.txt").c_str(), MOVEFILE_WRITE_THROUGH));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }

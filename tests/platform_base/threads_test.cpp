@@ -233,6 +233,22 @@ TEST(Process, LstrcmpIsCaseSensitive) {
   EXPECT_LT(lstrcmpA(nullptr, "a"), 0);
 }
 
+TEST(Process, LstrcmpiComparesLettersWithoutCase) {
+  const struct {
+    const char *a, *b;
+    int order;
+  } cases[] = {
+      {"Float4", "FLOAT4", 0}, {"variable:", "Variable:", 0}, {".DDS", ".dds", 0}, {"", "", 0},
+      {"a", "B", -1},          {"B", "a", 1},                 {"ab", "A", 1},     {"A", "ab", -1},
+      // Letters fold to lower case, so '_' sorts before them, as on Windows.
+      {"_", "A", -1},          {nullptr, "a", -1},            {"a", nullptr, 1},  {nullptr, nullptr, 0},
+  };
+  for (const auto &c : cases) {
+    const int order = lstrcmpiA(c.a, c.b);
+    EXPECT_EQ((order > 0) - (order < 0), c.order) << (c.a ? c.a : "null") << " / " << (c.b ? c.b : "null");
+  }
+}
+
 TEST(GlobalMemory, MovableBlocksAreReachedThroughTheirLock) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 5);
   ASSERT_NE(block, nullptr);

@@ -4,8 +4,9 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
+
+#include <windows.h>
 
 #include "Engine/Graphics/Effect.h"
 #include "Engine/Graphics/LuaMetaText.h"
@@ -65,7 +66,7 @@ struct EffectFileRecord {
   std::shared_ptr<Effect> effect;
   // Disk files that ReloadChangedEffectFiles watches.
   std::string watchPath;
-  struct stat watchStatus {};
+  FILETIME watchTime{};
   bool watched = false;
 
 private:

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include <windows.h>
+
 namespace TuningFiles {
 
 // The file operations the replacement uses, so that a failure can be put at any step.
@@ -12,12 +14,12 @@ public:
   virtual ~IFileOps() = default;
   // Creates or truncates path, writes data, flushes it to the disk and closes; false on any failure.
   virtual bool WriteWhole(const std::string &path, std::string_view data) = 0;
-  // The following return 0 or the error number.
-  virtual int Rename(const std::string &from, const std::string &to) = 0;
-  virtual int Link(const std::string &from, const std::string &to) = 0;
-  virtual int Copy(const std::string &from, const std::string &to) = 0;
-  virtual int Remove(const std::string &path) = 0;
-  virtual void SyncDirectoryOf(const std::string &path) = 0;
+  // The following return ERROR_SUCCESS or the system error code. A rename replaces the target and is
+  // on the disk when it returns; a link gives the file `from` the second name `to`.
+  virtual DWORD Rename(const std::string &from, const std::string &to) = 0;
+  virtual DWORD Link(const std::string &from, const std::string &to) = 0;
+  virtual DWORD Copy(const std::string &from, const std::string &to) = 0;
+  virtual DWORD Remove(const std::string &path) = 0;
 };
 
 // The operations of the real file system.

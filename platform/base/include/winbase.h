@@ -85,7 +85,20 @@ typedef struct _WIN32_FIND_DATAA {
 typedef WIN32_FIND_DATAA WIN32_FIND_DATA;
 typedef LPWIN32_FIND_DATAA LPWIN32_FIND_DATA;
 
+typedef enum _GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard, GetFileExMaxInfoLevel } GET_FILEEX_INFO_LEVELS;
+
+typedef struct _WIN32_FILE_ATTRIBUTE_DATA {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+} WIN32_FILE_ATTRIBUTE_DATA, *LPWIN32_FILE_ATTRIBUTE_DATA;
+
 DWORD GetFileAttributesA(LPCSTR path);
+// GetFileExInfoStandard only; info is a WIN32_FILE_ATTRIBUTE_DATA. The creation time is the status change time.
+BOOL GetFileAttributesExA(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID info);
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
 BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data);
 BOOL FindClose(HANDLE find);
@@ -93,12 +106,16 @@ DWORD GetFullPathNameA(LPCSTR path, DWORD bufferLength, LPSTR buffer, LPSTR *fil
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectoryA(LPCSTR path);
 BOOL DeleteFileA(LPCSTR path);
+// With MOVEFILE_WRITE_THROUGH the move is on the disk when the call returns (the folders are flushed).
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
+BOOL CreateHardLinkA(LPCSTR fileName, LPCSTR existingFileName, LPSECURITY_ATTRIBUTES security);
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR path);
 DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
 
 #define GetFileAttributes GetFileAttributesA
+#define GetFileAttributesEx GetFileAttributesExA
+#define CreateHardLink CreateHardLinkA
 #define FindFirstFile FindFirstFileA
 #define FindNextFile FindNextFileA
 #define GetFullPathName GetFullPathNameA
@@ -109,6 +126,43 @@ DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
 #define GetCurrentDirectory GetCurrentDirectoryA
 #define SetCurrentDirectory SetCurrentDirectoryA
 #define GetTempPath GetTempPathA
+
+// ---------------------------------------------------------------------------------------------------------------
+// File handles: synchronous access to disk files (CloseHandle closes them). Share modes are accepted and not
+// enforced; overlapped I/O, templates and folder handles are not supported.
+
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+
+#define FILE_SHARE_READ 0x00000001
+#define FILE_SHARE_WRITE 0x00000002
+#define FILE_SHARE_DELETE 0x00000004
+
+#define CREATE_NEW 1
+#define CREATE_ALWAYS 2
+#define OPEN_EXISTING 3
+#define OPEN_ALWAYS 4
+#define TRUNCATE_EXISTING 5
+
+typedef struct _OVERLAPPED {
+  ULONG_PTR Internal;
+  ULONG_PTR InternalHigh;
+  DWORD Offset;
+  DWORD OffsetHigh;
+  HANDLE hEvent;
+} OVERLAPPED, *LPOVERLAPPED;
+
+// A new file gets FILE_ATTRIBUTE_READONLY from the attributes, no other. CREATE_ALWAYS and OPEN_ALWAYS on an
+// existing file succeed with ERROR_ALREADY_EXISTS as the last error; CREATE_NEW fails with ERROR_FILE_EXISTS.
+HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+// Reads or writes the whole count (a read stops early only at the end of the file, where it reads 0 bytes).
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped);
+// Puts what was written on the disk; the handle needs GENERIC_WRITE.
+BOOL FlushFileBuffers(HANDLE file);
+
+#define CreateFile CreateFileA
 
 // ---------------------------------------------------------------------------------------------------------------
 // Modules and resources
@@ -280,7 +334,10 @@ BOOL CheckTokenMembership(HANDLE token, PSID sid, PBOOL isMember);
 
 // Compares two texts as lstrcmpA does for the ASCII texts the system compares: <0, 0 or >0.
 int lstrcmpA(LPCSTR a, LPCSTR b);
+// The same with ASCII letters compared without case.
+int lstrcmpiA(LPCSTR a, LPCSTR b);
 #define lstrcmp lstrcmpA
+#define lstrcmpi lstrcmpiA
 
 // Writes to stderr when FERNMOOR_DEBUG_OUTPUT is set to a non-empty value other than "0"; else does nothing.
 void OutputDebugStringA(LPCSTR text);

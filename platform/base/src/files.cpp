@@ -69,6 +69,14 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
+DWORD MissingError(const std::string &path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return ERROR_FILE_NOT_FOUND;
+  struct stat st {};
+  if (stat(path.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+  return ERROR_FILE_NOT_FOUND;
+}
+
 DWORD CopyOut(const std::string &text, DWORD size, char *buffer) {
   if (!buffer || size < text.size() + 1) return static_cast<DWORD>(text.size() + 1);
   std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -84,15 +92,6 @@ namespace {
 BOOL FailWithErrno() {
   SetLastError(ErrorFromErrno(errno));
   return FALSE;
-}
-
-// The error of a missing file: Windows tells a missing file from a missing folder on its way.
-DWORD MissingError(const std::string &path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return ERROR_FILE_NOT_FOUND;
-  struct stat st {};
-  if (stat(path.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
-  return ERROR_FILE_NOT_FOUND;
 }
 
 // Sets the last error from errno after a call on `path` failed; returns FALSE.
@@ -200,6 +199,32 @@ DWORD GetFileAttributesA(LPCSTR path) {
     return INVALID_FILE_ATTRIBUTES;
   }
   return AttributesFrom(st, BaseName(native));
+}
+
+BOOL GetFileAttributesExA(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
+  if (!path || !info || level != GetFileExInfoStandard) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!*path) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  const std::string native = NativePath(path);
+  struct stat st {};
+  if (stat(native.c_str(), &st) != 0) return FailOn(native);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  data.dwFileAttributes = AttributesFrom(st, BaseName(native));
+  data.ftCreationTime = FileTimeFrom(st.st_ctim);
+  data.ftLastAccessTime = FileTimeFrom(st.st_atim);
+  data.ftLastWriteTime = FileTimeFrom(st.st_mtim);
+  if (!S_ISDIR(st.st_mode)) {
+    const ULONGLONG size = static_cast<ULONGLONG>(st.st_size);
+    data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+  }
+  std::memcpy(info, &data, sizeof(data));
+  return TRUE;
 }
 
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
@@ -362,7 +387,26 @@ BOOL DeleteFileA(LPCSTR path) {
 
 namespace {
 
-bool CopyFileContents(const std::string &from, const std::string &to) {
+// The folder that holds `path` (native form).
+std::string FolderOf(const std::string &path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Puts a folder's entries on the disk; false with errno set. A file system that cannot flush a folder
+// (EINVAL) has nothing to do.
+bool FlushFolder(const std::string &folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0 || errno == EINVAL;
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return ok;
+}
+
+bool CopyFileContents(const std::string &from, const std::string &to, bool flush) {
   FILE *in = std::fopen(from.c_str(), "rb");
   if (!in) return false;
   FILE *out = std::fopen(to.c_str(), "wb");
@@ -380,6 +424,7 @@ bool CopyFileContents(const std::string &from, const std::string &to) {
     }
   }
   ok = ok && !std::ferror(in);
+  if (ok && flush) ok = std::fflush(out) == 0 && fsync(fileno(out)) == 0;
   std::fclose(in);
   ok = std::fclose(out) == 0 && ok;
   if (!ok) unlink(to.c_str());
@@ -398,18 +443,26 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
   struct stat st {};
   if (lstat(source.c_str(), &st) != 0) return FailOn(source);
   const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
+  const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
+  // A rename changes only the folders' entries, flushed here; a copy across devices was flushed itself.
+  const auto moved = [&]() -> BOOL {
+    if (!writeThrough) return TRUE;
+    const std::string from = FolderOf(source), to = FolderOf(target);
+    if (!FlushFolder(to) || (from != to && !FlushFolder(from))) return FailWithErrno();
+    return TRUE;
+  };
   int error;
   if (replace) {
-    if (rename(source.c_str(), target.c_str()) == 0) return TRUE;
+    if (rename(source.c_str(), target.c_str()) == 0) return moved();
     error = errno;
   } else {
-    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return moved();
     error = errno;
     if (error == EINVAL || error == ENOSYS) {
       // The file system cannot refuse to replace by itself.
       struct stat existing {};
       if (lstat(target.c_str(), &existing) == 0) error = EEXIST;
-      else if (rename(source.c_str(), target.c_str()) == 0) return TRUE;
+      else if (rename(source.c_str(), target.c_str()) == 0) return moved();
       else error = errno;
     }
   }
@@ -425,9 +478,29 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
     SetLastError(ERROR_ALREADY_EXISTS);
     return FALSE;
   }
-  if (!CopyFileContents(source, target)) return FailWithErrno();
+  if (!CopyFileContents(source, target, writeThrough)) return FailWithErrno();
   if (unlink(source.c_str()) != 0) return FailWithErrno();
-  return TRUE;
+  return moved();
+}
+
+BOOL CreateHardLinkA(LPCSTR fileName, LPCSTR existingFileName, LPSECURITY_ATTRIBUTES) {
+  if (!fileName || !existingFileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::string link = NativePath(fileName);
+  const std::string existing = NativePath(existingFileName);
+  if (::link(existing.c_str(), link.c_str()) == 0) return TRUE;
+  switch (errno) {
+    case ENOENT: {
+      // Either side may be missing; the existing file is named first.
+      struct stat st {};
+      SetLastError(MissingError(lstat(existing.c_str(), &st) != 0 ? existing : link));
+      return FALSE;
+    }
+    case EXDEV: SetLastError(ERROR_NOT_SAME_DEVICE); return FALSE;
+    default: return FailWithErrno();
+  }
 }
 
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {

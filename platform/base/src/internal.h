@@ -13,6 +13,9 @@ std::string NativePath(const char *path);
 // The Win32 error code that stands for a POSIX errno value.
 DWORD ErrorFromErrno(int error);
 
+// The error of a missing `path` (native form): Windows tells a missing file from a missing folder on its way.
+DWORD MissingError(const std::string &path);
+
 // ASCII letter case folding, as names of files, resources and registry keys compare.
 char FoldCase(char c);
 bool EqualsNoCase(const std::string &a, const std::string &b);

@@ -61,3 +61,13 @@ int lstrcmpA(LPCSTR a, LPCSTR b) {
   const int order = std::strcmp(a, b);
   return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
+
+int lstrcmpiA(LPCSTR a, LPCSTR b) {
+  if (!a || !b) return a ? 1 : (b ? -1 : 0);
+  const auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; };
+  for (;; ++a, ++b) {
+    const int x = lower(static_cast<unsigned char>(*a)), y = lower(static_cast<unsigned char>(*b));
+    if (x != y) return x < y ? -1 : 1;
+    if (!x) return 0;
+  }
+}

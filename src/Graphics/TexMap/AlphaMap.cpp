@@ -1,13 +1,11 @@
 #include "Engine/Graphics/TexMap/AlphaMap.h"
 
-#include <strings.h>
-
 #include "Engine/Graphics/TexMap/TextureLoading.h"
 
 IDirect3DTexture9 *AlphaMap::CreateTexture(IDirect3DDevice9 *device, std::string_view data,
                                            const TextureRequest &request) {
   const std::string_view name = request.name;
-  const bool dds = name.size() >= 4 && strncasecmp(name.data() + name.size() - 4, ".dds", 4) == 0;
+  const bool dds = name.size() >= 4 && lstrcmpiA(std::string(name.substr(name.size() - 4)).c_str(), ".dds") == 0;
   const D3DFORMAT format = dds ? D3DFMT_UNKNOWN : ChooseAlphaFormat(device);
   IDirect3DTexture9 *texture =
       CreateTextureFromMemory(device, data, request, static_cast<UINT>(GetTextureMipLevels().alpha), format);

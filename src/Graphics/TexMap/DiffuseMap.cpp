@@ -1,13 +1,11 @@
 #include "Engine/Graphics/TexMap/DiffuseMap.h"
 
-#include <strings.h>
-
 #include "Engine/Graphics/TexMap/TextureLoading.h"
 
 namespace {
 
 bool EndsWithDdsIgnoringCase(std::string_view name) {
-  return name.size() >= 4 && strncasecmp(name.data() + name.size() - 4, ".dds", 4) == 0;
+  return name.size() >= 4 && lstrcmpiA(std::string(name.substr(name.size() - 4)).c_str(), ".dds") == 0;
 }
 
 }  // namespace
