@@ -69,10 +69,21 @@ std::vector<ScenePack::GeomObject> SceneRecords() {
   return records;
 }
 
-std::vector<std::unique_ptr<GeomObject>> Build(const std::vector<ScenePack::GeomObject> &records) {
+// Default materials have no effect to draw with: one fixed-function pass each, so a frame measures the
+// geometry's own path.
+class OnePassLinks : public CGeometryLinks {
+public:
+  int GetPassCount(Material *) override { return 1; }
+  HRESULT Apply(Material *, IDirect3DDevice9 *, int) override { return S_OK; }
+  Technique *GetTechnique(Material *) override { return nullptr; }
+  bool NeedsTangents(Material *) override { return false; }
+};
+
+std::vector<std::unique_ptr<GeomObject>> Build(const std::vector<ScenePack::GeomObject> &records,
+                                               IGeometryLinks *links = nullptr) {
   std::vector<std::unique_ptr<GeomObject>> objects;
   objects.reserve(records.size());
-  for (const ScenePack::GeomObject &record : records) objects.push_back(std::make_unique<GeomObject>(record, nullptr));
+  for (const ScenePack::GeomObject &record : records) objects.push_back(std::make_unique<GeomObject>(record, links));
   return objects;
 }
 
@@ -93,14 +104,8 @@ BENCHMARK(BM_BuildObjects)->Unit(benchmark::kMillisecond);
 
 void BM_DrawFrame(benchmark::State &state) {
   StandInDevice device;
-  // Default materials have no effect to draw with: one fixed-function pass each, so the frame measures the
-  // geometry's own path.
-  const GeometryLinks::Table saved = GeometryLinks::Current();
-  GeometryLinks::Current().getPassCount = [](Material *) { return 1; };
-  GeometryLinks::Current().apply = [](Material *, IDirect3DDevice9 *, int) -> HRESULT { return S_OK; };
-  GeometryLinks::Current().getTechnique = [](Material *) -> Technique * { return nullptr; };
-  GeometryLinks::Current().needsTangents = [](Material *) { return false; };
-  auto objects = Build(SceneRecords());
+  OnePassLinks links;
+  auto objects = Build(SceneRecords(), &links);
   RenderQueue queue;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     D3DXMatrixTranslation(&objects[i]->m_WorldMatrix, float(i % 25) * 12.0f - 150.0f, float(i / 25) * 22.0f, 0);
@@ -120,7 +125,6 @@ void BM_DrawFrame(benchmark::State &state) {
   }
   state.counters["draws"] = GeomObject::g_drawCallCount;
   state.counters["triangles"] = GeomObject::g_triangleCount;
-  GeometryLinks::Current() = saved;
 }
 BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond);
 

@@ -11,7 +11,6 @@ namespace {
 constexpr float kPi = 3.14159265f;
 float g_WideAspectLimit = 16.0f / 9.0f;
 Camera *g_LastApplied = nullptr;
-D3DXPLANE g_FrustumPlanes[6];
 // Positions handed out with the axes swapped share one buffer, as callers copy them at once.
 D3DXVECTOR3 g_SwappedPosition;
 
@@ -20,7 +19,7 @@ D3DXVECTOR3 g_SwappedPosition;
 float Camera::GetWideAspectLimit() { return g_WideAspectLimit; }
 void Camera::SetWideAspectLimit(float limit) { g_WideAspectLimit = limit; }
 Camera *Camera::GetLastAppliedCamera() { return g_LastApplied; }
-const D3DXPLANE *Camera::GetFrustumPlanes() { return g_FrustumPlanes; }
+const D3DXPLANE *Camera::GetFrustumPlanes() { return CRenderDevice::Instance()->m_Camera.frustum; }
 
 void Camera::InitCommon() {
   D3DXMatrixScaling(&m_YFlip, 1.0f, -1.0f, 1.0f);
@@ -76,7 +75,10 @@ Camera::Camera(const ScenePack::Camera &record) : Object(record.object()) {
 }
 
 Camera::~Camera() {
-  if (g_LastApplied == this) g_LastApplied = nullptr;
+  if (g_LastApplied == this) {
+    g_LastApplied = nullptr;
+    CRenderDevice::Instance()->m_Camera.applied = false;
+  }
   if (GetCurrentCameraView() == this) SetCurrentCameraView(nullptr);
 }
 
@@ -185,7 +187,17 @@ void Camera::Apply(void *) {
   D3DXMATRIX viewProjection;
   D3DXMatrixMultiply(&viewProjection, &m_View, &m_Projection);
   DXUtil::ExtractFrustumPlanes(m_Frustum, viewProjection);
-  for (int i = 0; i < 6; ++i) g_FrustumPlanes[i] = m_Frustum[i];
+  device->m_Camera = GetFrame();
+}
+
+CameraFrame Camera::GetFrame() {
+  CameraFrame frame;
+  frame.applied = true;
+  frame.eye = *GetPosition();
+  frame.view = m_View;
+  frame.projection = m_Projection;
+  for (int i = 0; i < 6; ++i) frame.frustum[i] = m_Frustum[i];
+  return frame;
 }
 
 const D3DXVECTOR3 &Camera::GetViewPosition() { return *Object::GetPosition(); }

@@ -5,7 +5,6 @@
 #include <regex>
 
 #include "Engine/Graphics/GeomObject.h"
-#include "Engine/Graphics/GeometryLinks.h"
 #include "Engine/Graphics/Light.h"
 #include "Engine/Graphics/Material.h"
 #include "Engine/Graphics/RenderDevice.h"
@@ -41,18 +40,15 @@ bool WouldLoop(const Object* parent, const Object* child) {
   return false;
 }
 
-// The geometry reaches the scene it is loaded into through its link table.
-const bool g_GeometryLinked = [] {
-  GeometryLinks::Table& links = GeometryLinks::Current();
-  links.findMaterial = [](Scene* scene, const std::string& name) { return scene->FindMaterial(name); };
-  links.addMaterial = [](Scene* scene, Material* material) { scene->AddMaterial(material); };
-  links.matchesSmoothingPattern = [](Scene* scene, const std::string& name) { return scene->MatchesPattern(name); };
-  links.findObject = [](Scene* scene, const std::string& name) { return scene->FindObject(name, Object::TypeObject); };
-  links.addObject = [](Scene* scene, Object* object) { return scene->AddObject(object); };
-  return true;
-}();
-
 }  // namespace
+
+Material* Scene::CGeometrySceneLinks::FindMaterial(const std::string& name) { return m_Scene.FindMaterial(name); }
+void Scene::CGeometrySceneLinks::AddMaterial(Material* material) { m_Scene.AddMaterial(material); }
+bool Scene::CGeometrySceneLinks::MatchesSmoothingPattern(const std::string& name) { return m_Scene.MatchesPattern(name); }
+Object* Scene::CGeometrySceneLinks::FindObject(const std::string& name) {
+  return m_Scene.FindObject(name, Object::TypeObject);
+}
+bool Scene::CGeometrySceneLinks::AddObject(Object* object) { return m_Scene.AddObject(object); }
 
 Scene::Scene(void* renderContext)
     : m_Root(new GeomObject(std::string("SceneRoot"))),
@@ -189,7 +185,7 @@ void Scene::LoadSceneFile(const std::string& name, CLoadingProgressHandler* prog
 
   for (const ScenePack::GeomObject& record : pack.geomobject()) {
     RunLoadingHooks(record.object().name(), true);
-    auto* object = new GeomObject(record, this);
+    auto* object = new GeomObject(record, &m_GeometryLinks);
     RunLoadingHooks(record.object().name(), false);
     if (hasAmbient && !Contains(ambientExcluded, object->m_Name)) {
       object->m_AmbientOverride = true;

@@ -69,7 +69,8 @@ TEST_F(GeomObjectFixture, ScreenRectangleOfTheWorldBox) {
     SCOPED_TRACE(c.what);
     auto box = Make("Box", {BoxRecord(c.lo, c.hi)});
     float minX = -1, minY = -1, maxX = -1, maxY = -1;
-    box->GetScreenRect(&m_Camera, minX, minY, maxX, maxY);
+    const CameraFrame frame = m_Camera.GetFrame();
+    box->GetScreenRect(&frame, minX, minY, maxX, maxY);
     EXPECT_NEAR(minX, c.minX, 1e-3f);
     EXPECT_NEAR(minY, c.minY, 1e-3f);
     EXPECT_NEAR(maxX, c.maxX, 1e-3f);

@@ -1,5 +1,5 @@
 // Scene-pack mesh records made in code, and stand-ins for the scene and the materials that the geometry asks
-// through its links.
+// through the links it is handed.
 #pragma once
 
 #include <cstring>
@@ -120,8 +120,6 @@ struct FakeScene {
 
 inline FakeMaterial *AsFake(Material *m) { return reinterpret_cast<FakeMaterial *>(m); }
 inline Material *AsMaterial(FakeMaterial *m) { return reinterpret_cast<Material *>(m); }
-inline FakeScene *AsFake(Scene *s) { return reinterpret_cast<FakeScene *>(s); }
-inline Scene *AsScene(FakeScene *s) { return reinterpret_cast<Scene *>(s); }
 
 // Debug overlay calls, as text.
 inline std::vector<std::string> &DebugCalls() {
@@ -129,80 +127,76 @@ inline std::vector<std::string> &DebugCalls() {
   return calls;
 }
 
-// Puts the stand-ins into the geometry's links for one test, and the links it found back afterwards.
-class StandIns {
+// Links that answer for the materials and the scene from the stand-ins, handed to the objects a test makes.
+class StandIns : public IGeometryLinks {
 public:
-  StandIns() : m_Saved(GeometryLinks::Current()) {
-    GeometryLinks::Table t = GeometryLinks::Defaults();
-    t.isTransparent = [](Material *m) { return AsFake(m)->transparent; };
-    t.hasLightMap = [](Material *m) { return AsFake(m)->hasLightMap; };
-    t.useLightMapSetZero = [](Material *m) { AsFake(m)->lightMapSet = 0; };
-    t.bumpTexCoordSet = [](Material *m) { return m ? AsFake(m)->bumpSet : 0; };
-    t.usesAdvancedLighting = [](Material *m) { return AsFake(m)->advancedLighting; };
-    t.getPassCount = [](Material *m) { return AsFake(m)->passes; };
-    t.apply = [](Material *m, IDirect3DDevice9 *device, int pass) -> HRESULT {
-      AsFake(m)->applied.push_back(pass);
-      if (AsFake(m)->onApply) AsFake(m)->onApply(device, pass);
-      return AsFake(m)->failingPasses.count(pass) ? E_FAIL : S_OK;
-    };
-    t.getTechnique = [](Material *m) { return AsFake(m)->technique; };
-    t.needsTangents = [](Material *m) { return AsFake(m)->needsTangents; };
-    t.getName = [](Material *m) -> const std::string & { return AsFake(m)->name; };
-    t.newMaterial = [](const std::string &name) {
-      auto *m = new FakeMaterial;
-      m->name = name;
-      return AsMaterial(m);
-    };
-    t.deleteMaterial = [](Material *m) { delete AsFake(m); };
-    t.copyMaterial = [](Material *source, const std::string &name) {
-      auto *m = new FakeMaterial(*AsFake(source));
-      m->name = name;
-      m->applied.clear();
-      return AsMaterial(m);
-    };
-    t.findMaterial = [](Scene *s, const std::string &name) -> Material * {
-      auto found = AsFake(s)->materials.find(name);
-      return found == AsFake(s)->materials.end() ? nullptr : AsMaterial(found->second);
-    };
-    t.addMaterial = [](Scene *s, Material *m) {
-      AsFake(s)->owned.emplace_back(AsFake(m));
-      AsFake(s)->materials[AsFake(m)->name] = AsFake(m);
-    };
-    t.matchesSmoothingPattern = [](Scene *s, const std::string &name) {
-      for (const std::string &p : AsFake(s)->smoothed)
-        if (p == name) return true;
-      return false;
-    };
-    t.findObject = [](Scene *s, const std::string &name) -> Object * {
-      auto found = AsFake(s)->objects.find(name);
-      return found == AsFake(s)->objects.end() ? nullptr : found->second;
-    };
-    t.addObject = [](Scene *s, Object *o) {
-      AsFake(s)->added.push_back(o);
-      AsFake(s)->objects[o->m_Name] = o;
-      return true;
-    };
-    t.debugLine = [](const D3DXVECTOR3 &, const D3DXVECTOR3 &, D3DCOLOR c) {
-      char text[32];
-      std::snprintf(text, sizeof text, "line %08X", static_cast<unsigned>(c));
-      DebugCalls().push_back(text);
-    };
-    t.debugText = [](int x, int y, const std::string &s, const float *) {
-      DebugCalls().push_back("text " + std::to_string(x) + "," + std::to_string(y) + " " + s);
-    };
-    t.debugConsoleLine = [](const std::string &s) { DebugCalls().push_back("console " + s); };
-    GeometryLinks::Current() = t;
-    DebugCalls().clear();
-  }
-  ~StandIns() { GeometryLinks::Current() = m_Saved; }
+  StandIns() { DebugCalls().clear(); }
   StandIns(const StandIns &) = delete;
   StandIns &operator=(const StandIns &) = delete;
+  virtual ~StandIns() = default;
+
+  bool IsTransparent(Material *m) override { return AsFake(m)->transparent; }
+  bool HasLightMap(Material *m) override { return AsFake(m)->hasLightMap; }
+  void UseLightMapSetZero(Material *m) override { AsFake(m)->lightMapSet = 0; }
+  int BumpTexCoordSet(Material *m) override { return m ? AsFake(m)->bumpSet : 0; }
+  bool UsesAdvancedLighting(Material *m) override { return AsFake(m)->advancedLighting; }
+  int GetPassCount(Material *m) override { return AsFake(m)->passes; }
+  HRESULT Apply(Material *m, IDirect3DDevice9 *device, int pass) override {
+    AsFake(m)->applied.push_back(pass);
+    if (AsFake(m)->onApply) AsFake(m)->onApply(device, pass);
+    return AsFake(m)->failingPasses.count(pass) ? E_FAIL : S_OK;
+  }
+  Technique *GetTechnique(Material *m) override { return AsFake(m)->technique; }
+  bool NeedsTangents(Material *m) override { return AsFake(m)->needsTangents; }
+  const std::string &GetName(Material *m) override { return AsFake(m)->name; }
+  Material *NewMaterial(const std::string &name) override {
+    auto *m = new FakeMaterial;
+    m->name = name;
+    return AsMaterial(m);
+  }
+  void DeleteMaterial(Material *m) override { delete AsFake(m); }
+  Material *CopyMaterial(Material *source, const std::string &name) override {
+    auto *m = new FakeMaterial(*AsFake(source));
+    m->name = name;
+    m->applied.clear();
+    return AsMaterial(m);
+  }
+
+  Material *FindMaterial(const std::string &name) override {
+    auto found = scene.materials.find(name);
+    return found == scene.materials.end() ? nullptr : AsMaterial(found->second);
+  }
+  void AddMaterial(Material *m) override {
+    scene.owned.emplace_back(AsFake(m));
+    scene.materials[AsFake(m)->name] = AsFake(m);
+  }
+  bool MatchesSmoothingPattern(const std::string &name) override {
+    for (const std::string &p : scene.smoothed)
+      if (p == name) return true;
+    return false;
+  }
+  Object *FindObject(const std::string &name) override {
+    auto found = scene.objects.find(name);
+    return found == scene.objects.end() ? nullptr : found->second;
+  }
+  bool AddObject(Object *o) override {
+    scene.added.push_back(o);
+    scene.objects[o->m_Name] = o;
+    return true;
+  }
+
+  void DebugLine(const D3DXVECTOR3 &, const D3DXVECTOR3 &, D3DCOLOR c) override {
+    char text[32];
+    std::snprintf(text, sizeof text, "line %08X", static_cast<unsigned>(c));
+    DebugCalls().push_back(text);
+  }
+  void DebugText(int x, int y, const std::string &s, const float *) override {
+    DebugCalls().push_back("text " + std::to_string(x) + "," + std::to_string(y) + " " + s);
+  }
+  void DebugConsoleLine(const std::string &s) override { DebugCalls().push_back("console " + s); }
 
   FakeScene scene;
-  Scene *SceneLink() { return AsScene(&scene); }
-
-private:
-  GeometryLinks::Table m_Saved;
+  IGeometryLinks *SceneLink() { return this; }
 };
 
 // Timers in test mode: the global timer moves only when a test ticks it.

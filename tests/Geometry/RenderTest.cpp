@@ -104,7 +104,7 @@ TEST_F(RenderFixture, EveryPassOfTheMaterialDrawsOnce) {
     std::vector<int> expected;
     for (int i = 0; i < drawn; ++i) expected.push_back(i);
     EXPECT_EQ(m_Material->applied, expected);
-    EXPECT_EQ(GeomObject::g_currentRenderObject, m_Object.get());
+    EXPECT_EQ(CRenderDevice::Instance()->m_CurrentRenderObject, static_cast<Object *>(m_Object.get()));
   }
 }
 

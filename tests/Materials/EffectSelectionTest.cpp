@@ -90,15 +90,15 @@ TEST_F(EffectSelection, WithoutEffectTheFixedPipelineDrawsTheVertexColour) {
   material.effect.pattern = "NoSuchFamily.*";
   LoadRow(material, MaterialEffect::RowDiffuse);
   GeomObject drawn("Stump");
-  GeomObject::g_currentRenderObject = &drawn;
   CRenderDevice *rd = CRenderDevice::Instance();
+  rd->m_CurrentRenderObject = &drawn;
   rd->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
   rd->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
   LogCapture log;
   EXPECT_EQ(material.GetPassCount(), 0);
   EXPECT_EQ(material.Apply(device, 0), HRESULT(0x80004005));
   EXPECT_EQ(material.Apply(device, 0), HRESULT(0x80004005));
-  GeomObject::g_currentRenderObject = nullptr;
+  rd->m_CurrentRenderObject = nullptr;
   const std::string line = ": FAILED to find suitable effect \"NoSuchFamily.*\" with maps: Diffuse\n";
   EXPECT_EQ(log.Count("Lonely" + line), 1u) << log.Text();
   EXPECT_EQ(log.Count("Stump" + line), 1u) << log.Text();

@@ -42,11 +42,11 @@ protected:
   }
   void TearDown() override {
     m_Font->SetSelectedObject(nullptr);
-    m_Font->m_Camera = nullptr;  // the font keeps the pointer; the test's camera is gone
+    m_Font->m_Camera = CameraFrame();
     CDebugInfo::Instance()->Clear();
     DeviceTest::TearDown();
   }
-  GeomObject *Selected() { return m_Font->GetSelectedObject(); }
+  CObjectInformation *Selected() { return m_Font->GetSelectedObject(); }
   static const std::vector<std::string> &Console() { return CDebugInfo::Instance()->ConsoleLines(); }
 
   Font *m_Font = nullptr;
@@ -151,7 +151,8 @@ TEST_F(ObjectInformationOverlayTest, TheDescriptionGoesToTheConsoleAsLiteralText
 
   CSimpleCamera camera("Camera");
   m_Font->SetCamera(nullptr);
-  m_Font->SetCamera(&camera);
+  const CameraFrame frame = camera.GetFrame();
+  m_Font->SetCamera(&frame);
   m_Font->ShowObjectInformation();
   const std::vector<std::string> &lines = Console();
   ASSERT_EQ(lines.size(), 9u);

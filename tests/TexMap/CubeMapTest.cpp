@@ -3,6 +3,7 @@
 
 #include "DdsFiles.h"
 #include "Engine/Graphics/TexMap/EnvironmentMap.h"
+#include "Engine/Graphics/RenderDevice.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/CameraView.h"
 #include "TexMapFixture.h"
@@ -137,7 +138,9 @@ TEST_F(CubeMapTest, CubeTransformFollowsTheCurrentCamera) {
   ASSERT_NE(map.m_CubeTexture, nullptr);
 
   // Without a camera the matrix stays as it was.
-  SetCurrentCameraView(nullptr);
+  CameraFrame &applied = CRenderDevice::Instance()->m_Camera;
+  const CameraFrame before = applied;
+  applied.applied = false;
   map.m_Changed = false;
   map.Update();
   EXPECT_TRUE(D3DXMatrixIsIdentity(&map.m_TextureMatrix));
@@ -149,9 +152,9 @@ TEST_F(CubeMapTest, CubeTransformFollowsTheCurrentCamera) {
   D3DXMatrixRotationZ(&turn, 1.5707964f);
   D3DXMatrixTranslation(&move, 10.0f, -4.0f, 3.0f);
   D3DXMatrixMultiply(&camera.m_View, &turn, &move);
-  SetCurrentCameraView(&camera);
+  applied = camera.GetFrame();
   map.Update();
-  SetCurrentCameraView(nullptr);
+  applied = before;
   EXPECT_TRUE(map.m_Changed);
   struct Direction {
     D3DXVECTOR3 camera, cube;

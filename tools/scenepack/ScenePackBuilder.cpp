@@ -1,11 +1,12 @@
 #include "ScenePackBuilder.h"
 
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
-#include <d3dx9math.h>
 #include <google/protobuf/io/tokenizer.h>
 #include <google/protobuf/text_format.h>
 
@@ -26,6 +27,35 @@ public:
   std::string text;
 };
 
+// Row-major 4x4 matrices for row vectors, as the scene's objects read them: the builder needs only these few.
+using Matrix4 = std::array<float, 16>;
+
+Matrix4 Multiply(const Matrix4& a, const Matrix4& b) {
+  Matrix4 r{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      r[i * 4 + j] = a[i * 4 + 0] * b[0 * 4 + j] + a[i * 4 + 1] * b[1 * 4 + j] + a[i * 4 + 2] * b[2 * 4 + j] +
+                     a[i * 4 + 3] * b[3 * 4 + j];
+  return r;
+}
+
+float Radians(float degrees) { return degrees * (3.14159265358979323846f / 180.0f); }
+
+Matrix4 Scaling(float x, float y, float z) { return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1}; }
+Matrix4 Translation(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
+Matrix4 RotationX(float angle) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  return {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1};
+}
+Matrix4 RotationY(float angle) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  return {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+}
+Matrix4 RotationZ(float angle) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  return {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
+
 bool KeyMatrix(const Key& key, ScenePack::Matrix& out, std::string* error) {
   out.Clear();
   if (key.matrix_size() > 0) {
@@ -37,14 +67,13 @@ bool KeyMatrix(const Key& key, ScenePack::Matrix& out, std::string* error) {
     return true;
   }
   const Vector3& s = key.scale();
-  D3DXMATRIX scale, rx, ry, rz, translation;
-  D3DXMatrixScaling(&scale, s.has_x() ? s.x() : 1.0f, s.has_y() ? s.y() : 1.0f, s.has_z() ? s.z() : 1.0f);
-  D3DXMatrixRotationX(&rx, D3DXToRadian(key.rotate().x()));
-  D3DXMatrixRotationY(&ry, D3DXToRadian(key.rotate().y()));
-  D3DXMatrixRotationZ(&rz, D3DXToRadian(key.rotate().z()));
-  D3DXMatrixTranslation(&translation, key.translate().x(), key.translate().y(), key.translate().z());
-  const D3DXMATRIX m = scale * rx * ry * rz * translation;
-  for (int i = 0; i < 16; ++i) out.add_values(static_cast<const float*>(m)[i]);
+  const Matrix4 scale = Scaling(s.has_x() ? s.x() : 1.0f, s.has_y() ? s.y() : 1.0f, s.has_z() ? s.z() : 1.0f);
+  const Matrix4 rx = RotationX(Radians(key.rotate().x()));
+  const Matrix4 ry = RotationY(Radians(key.rotate().y()));
+  const Matrix4 rz = RotationZ(Radians(key.rotate().z()));
+  const Matrix4 translation = Translation(key.translate().x(), key.translate().y(), key.translate().z());
+  const Matrix4 m = Multiply(Multiply(Multiply(Multiply(scale, rx), ry), rz), translation);
+  for (float value : m) out.add_values(value);
   return true;
 }
 

@@ -10,10 +10,9 @@
 #include <d3dx9.h>
 
 #include "Engine/Graphics/CachedText.h"
+#include "Engine/Graphics/CameraFrame.h"
 
-class Camera;
 class CObjectInformation;
-class GeomObject;
 
 class Font {
 public:
@@ -73,10 +72,10 @@ public:
   // The object-information overlay: objects picked with the mouse are highlighted (their six debug-display
   // bits) and described on the debug console.
   bool ReloadFont();
-  // A null camera is ignored; otherwise its view and projection are copied.
-  void SetCamera(Camera *camera);
-  GeomObject *GetSelectedObject() const { return m_SelectedObject; }
-  void SetSelectedObject(GeomObject *object);
+  // A null camera is ignored; otherwise its eye, view and projection are copied.
+  void SetCamera(const CameraFrame *camera);
+  CObjectInformation *GetSelectedObject() const { return m_SelectedObject; }
+  void SetSelectedObject(CObjectInformation *object);
   // Mode 0 picks at the screen point (repeated clicks cycle from the nearest object to the farthest);
   // mode 1 turns the selected object's visibility over; other modes do nothing.
   void PickObject(int mode, int x, int y);
@@ -88,13 +87,14 @@ public:
   int m_LineHeight = 0;
   CachedText m_Text;
   std::vector<CObjectInformation *> m_ObjectInfos;
-  Camera *m_Camera = nullptr;
+  // The camera of the last SetCamera; not applied before the first.
+  CameraFrame m_Camera;
   D3DXMATRIX m_ViewMatrix{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   D3DXMATRIX m_ProjectionMatrix{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   int m_SelectedIndex = -1;
   int m_PickX = 0;
   int m_PickY = 0;
-  GeomObject *m_SelectedObject = nullptr;
+  CObjectInformation *m_SelectedObject = nullptr;
 
 private:
   // The entry at index is leaving the list.

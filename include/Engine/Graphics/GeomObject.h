@@ -13,6 +13,7 @@
 #include <d3dx9math.h>
 
 #include "Engine/Graphics/GeomObjectPart.h"
+#include "Engine/Graphics/GeometryLinks.h"
 #include "Engine/Graphics/Mesh.h"
 #include "Engine/Graphics/MeshFrameTimeline.h"
 #include "Engine/Graphics/ObjectInformation.h"
@@ -21,11 +22,10 @@
 #include "Engine/Scene/Scene.pb.h"
 #include "Engine/Utils/RefCounter.h"
 
-class Camera;
+struct CameraFrame;
 class CRenderDevice;
 class Light;
 class OccluderSet;
-class Scene;
 class StaticOctree;
 
 // Bits of GeomObject::m_DebugFlags.
@@ -38,8 +38,9 @@ class alignas(16) GeomObject : public Object, public CObjectInformation, public 
 public:
   // An object without meshes (the scene's root "SceneRoot").
   explicit GeomObject(const std::string &name);
-  // From a scene-pack record; meshes whose data the pack check refuses are left out with a log line.
-  GeomObject(const ScenePack::GeomObject &record, Scene *scene);
+  // From a scene-pack record; meshes whose data the pack check refuses are left out with a log line. The
+  // links are the loader's (null: the standalone ones).
+  GeomObject(const ScenePack::GeomObject &record, IGeometryLinks *links);
   // A copy of source under a new name: meshes by reference or, with cloneMeshes, with their own vertices.
   GeomObject(const GeomObject &source, const std::string &name, bool cloneMeshes);
   GeomObject &operator=(const GeomObject &) = delete;
@@ -60,13 +61,18 @@ public:
   uint32_t GetVertexCount() override;
   uint32_t GetFaceCount() override;
   bool PickAtScreenPoint(int x, int y, float *distance) override;
+  // The overlay's selection sets the six bits of m_DebugFlags.
+  void SetHighlighted(bool on) override;
+  void ToggleVisible() override;
+  void Describe(std::vector<std::string> &lines, const D3DXVECTOR3 *eye) override;
 
   // RenderQueueObject
   int GetPartCount() override;
   RenderQueueObjectPart *GetPart(int index) override;
 
   void CopyFrom(const GeomObject &source);
-  GeomObject *Clone(const std::string &suffix, Scene *scene, GeomObject *parent, bool cloneMeshes, bool attach,
+  // Copies of the object's materials and the copy itself enter the scene's links, when given.
+  GeomObject *Clone(const std::string &suffix, IGeometryLinks *scene, GeomObject *parent, bool cloneMeshes, bool attach,
                     bool recursive);
   void SetVisible(bool visible, bool recursive);
   void ClearAmbientOverride(bool recursive);
@@ -76,7 +82,7 @@ public:
   D3DXVECTOR3 GetWorldBoundsMin(bool recursive);
   D3DXVECTOR3 GetWorldBoundsMax(bool recursive);
   bool IsInFrustum();
-  void GetScreenRect(Camera *camera, float &minX, float &minY, float &maxX, float &maxY);
+  void GetScreenRect(const CameraFrame *camera, float &minX, float &minY, float &maxX, float &maxY);
 
   // Drawing.
   void RenderPart(IDirect3DDevice9 *device, uint32_t meshIndex);
@@ -117,9 +123,10 @@ public:
   StaticOctree *m_Octree = nullptr;
   bool m_Culled = false;
   bool m_CullingAllowed = true;
+  // What the object asks of its scene and of the debug overlay.
+  IGeometryLinks *m_Links = &CGeometryLinks::Standalone();
 
-  // The object whose part is being drawn, and the counts of the frame's full draw calls and triangles.
-  static GeomObject *g_currentRenderObject;
+  // The counts of the frame's full draw calls and triangles (the object being drawn is the render device's).
   static uint32_t g_drawCallCount;
   static uint32_t g_triangleCount;
 

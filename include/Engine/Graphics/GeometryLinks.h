@@ -1,6 +1,7 @@
 #pragma once
-// What the geometry asks of materials, of the scene it was loaded into and of the debug overlay, in one
-// replaceable table: the scene and the material code fill in their parts, tests put stand-ins in.
+// What the geometry asks of its materials, of the scene it is loaded into and of the debug overlay. The loader
+// hands its links to every object it makes, and the object's meshes keep them; objects made without links use
+// the standalone ones, which find nothing in a scene. Tests hand over stand-ins.
 
 #include <string>
 
@@ -9,76 +10,77 @@
 
 class Material;
 class Object;
-class Scene;
 class Technique;
 
-namespace GeometryLinks {
-
-struct Table {
+class IGeometryLinks {
+public:
   // Materials.
-  bool (*isTransparent)(Material *material);
-  bool (*hasLightMap)(Material *material);
+  virtual bool IsTransparent(Material *material) = 0;
+  virtual bool HasLightMap(Material *material) = 0;
   // Makes the light map read texture-coordinate set 0 and marks the material for rebuilding.
-  void (*useLightMapSetZero)(Material *material);
-  int (*bumpTexCoordSet)(Material *material);
-  bool (*usesAdvancedLighting)(Material *material);
-  int (*getPassCount)(Material *material);
-  HRESULT (*apply)(Material *material, IDirect3DDevice9 *device, int pass);
-  Technique *(*getTechnique)(Material *material);
-  bool (*needsTangents)(Material *material);
-  const std::string &(*getName)(Material *material);
+  virtual void UseLightMapSetZero(Material *material) = 0;
+  // 0 for a null material.
+  virtual int BumpTexCoordSet(Material *material) = 0;
+  virtual bool UsesAdvancedLighting(Material *material) = 0;
+  virtual int GetPassCount(Material *material) = 0;
+  virtual HRESULT Apply(Material *material, IDirect3DDevice9 *device, int pass) = 0;
+  virtual Technique *GetTechnique(Material *material) = 0;
+  virtual bool NeedsTangents(Material *material) = 0;
+  virtual const std::string &GetName(Material *material) = 0;
   // A default material of that name, owned by the caller, and its deletion.
-  Material *(*newMaterial)(const std::string &name);
-  void (*deleteMaterial)(Material *material);
+  virtual Material *NewMaterial(const std::string &name) = 0;
+  virtual void DeleteMaterial(Material *material) = 0;
   // A copy of source under another name, owned by the caller.
-  Material *(*copyMaterial)(Material *source, const std::string &name);
+  virtual Material *CopyMaterial(Material *source, const std::string &name) = 0;
 
   // The scene.
-  Material *(*findMaterial)(Scene *scene, const std::string &name);
+  virtual Material *FindMaterial(const std::string &name) = 0;
   // Enters a material into the scene's table, which owns it from then on.
-  void (*addMaterial)(Scene *scene, Material *material);
-  bool (*matchesSmoothingPattern)(Scene *scene, const std::string &name);
-  Object *(*findObject)(Scene *scene, const std::string &name);
+  virtual void AddMaterial(Material *material) = 0;
+  virtual bool MatchesSmoothingPattern(const std::string &name) = 0;
+  virtual Object *FindObject(const std::string &name) = 0;
   // False when the scene refused the object (the caller keeps it).
-  bool (*addObject)(Scene *scene, Object *object);
+  virtual bool AddObject(Object *object) = 0;
 
   // The debug overlay.
-  void (*debugLine)(const D3DXVECTOR3 &from, const D3DXVECTOR3 &to, D3DCOLOR colour);
-  void (*debugText)(int x, int y, const std::string &text, const float colour[4]);
-  void (*debugConsoleLine)(const std::string &text);
+  virtual void DebugLine(const D3DXVECTOR3 &from, const D3DXVECTOR3 &to, D3DCOLOR colour) = 0;
+  virtual void DebugText(int x, int y, const std::string &text, const float colour[4]) = 0;
+  virtual void DebugConsoleLine(const std::string &text) = 0;
+
+protected:
+  ~IGeometryLinks() = default;
 };
 
-// The links the program starts with.
-Table Defaults();
-// The table in use; assign to it to replace entries.
-Table &Current();
+// Materials and the debug overlay answer for themselves; nothing is found in a scene and nothing enters one.
+// The scene derives its links from these.
+class CGeometryLinks : public IGeometryLinks {
+public:
+  virtual ~CGeometryLinks() = default;
 
-inline bool IsTransparent(Material *m) { return Current().isTransparent(m); }
-inline bool HasLightMap(Material *m) { return Current().hasLightMap(m); }
-inline void UseLightMapSetZero(Material *m) { Current().useLightMapSetZero(m); }
-inline int BumpTexCoordSet(Material *m) { return Current().bumpTexCoordSet(m); }
-inline bool UsesAdvancedLighting(Material *m) { return Current().usesAdvancedLighting(m); }
-inline int GetPassCount(Material *m) { return Current().getPassCount(m); }
-inline HRESULT Apply(Material *m, IDirect3DDevice9 *device, int pass) { return Current().apply(m, device, pass); }
-inline Technique *GetTechnique(Material *m) { return Current().getTechnique(m); }
-inline bool NeedsTangents(Material *m) { return Current().needsTangents(m); }
-inline const std::string &GetName(Material *m) { return Current().getName(m); }
-inline Material *NewMaterial(const std::string &name) { return Current().newMaterial(name); }
-inline void DeleteMaterial(Material *m) { Current().deleteMaterial(m); }
-inline Material *CopyMaterial(Material *source, const std::string &name) { return Current().copyMaterial(source, name); }
-inline Material *FindMaterial(Scene *s, const std::string &name) { return Current().findMaterial(s, name); }
-inline void AddMaterial(Scene *s, Material *m) { Current().addMaterial(s, m); }
-inline bool MatchesSmoothingPattern(Scene *s, const std::string &name) {
-  return Current().matchesSmoothingPattern(s, name);
-}
-inline Object *FindObject(Scene *s, const std::string &name) { return Current().findObject(s, name); }
-inline bool AddObject(Scene *s, Object *object) { return Current().addObject(s, object); }
-inline void DebugLine(const D3DXVECTOR3 &from, const D3DXVECTOR3 &to, D3DCOLOR colour) {
-  Current().debugLine(from, to, colour);
-}
-inline void DebugText(int x, int y, const std::string &text, const float colour[4]) {
-  Current().debugText(x, y, text, colour);
-}
-inline void DebugConsoleLine(const std::string &text) { Current().debugConsoleLine(text); }
+  // The links of objects made without a loader.
+  static CGeometryLinks &Standalone();
 
-}  // namespace GeometryLinks
+  bool IsTransparent(Material *material) override;
+  bool HasLightMap(Material *material) override;
+  void UseLightMapSetZero(Material *material) override;
+  int BumpTexCoordSet(Material *material) override;
+  bool UsesAdvancedLighting(Material *material) override;
+  int GetPassCount(Material *material) override;
+  HRESULT Apply(Material *material, IDirect3DDevice9 *device, int pass) override;
+  Technique *GetTechnique(Material *material) override;
+  bool NeedsTangents(Material *material) override;
+  const std::string &GetName(Material *material) override;
+  Material *NewMaterial(const std::string &name) override;
+  void DeleteMaterial(Material *material) override;
+  Material *CopyMaterial(Material *source, const std::string &name) override;
+
+  Material *FindMaterial(const std::string &name) override;
+  void AddMaterial(Material *material) override;
+  bool MatchesSmoothingPattern(const std::string &name) override;
+  Object *FindObject(const std::string &name) override;
+  bool AddObject(Object *object) override;
+
+  void DebugLine(const D3DXVECTOR3 &from, const D3DXVECTOR3 &to, D3DCOLOR colour) override;
+  void DebugText(int x, int y, const std::string &text, const float colour[4]) override;
+  void DebugConsoleLine(const std::string &text) override;
+};

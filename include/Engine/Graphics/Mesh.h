@@ -12,6 +12,7 @@
 #include <d3dx9math.h>
 
 #include "Engine/Graphics/BufferManager.h"
+#include "Engine/Graphics/GeometryLinks.h"
 #include "Engine/Scene/MeshPayload.h"
 #include "Engine/Scene/Scene.pb.h"
 #include "Engine/Utils/RefCounter.h"
@@ -21,7 +22,6 @@ class GeomObject;
 class Material;
 class Object;
 class OccluderSet;
-class Scene;
 class Technique;
 
 class Mesh : public RefCounter {
@@ -39,8 +39,9 @@ public:
   };
   using SkinWeight = ScenePack::SkinVertex;
 
-  // The record must be one the pack's mesh check accepts (GeomObject checks it first).
-  Mesh(const ScenePack::Mesh &record, Scene *scene, GeomObject *owner, uint32_t index, bool singleFrame);
+  // The record must be one the pack's mesh check accepts (GeomObject checks it first). Null links: the
+  // standalone ones.
+  Mesh(const ScenePack::Mesh &record, IGeometryLinks *links, GeomObject *owner, uint32_t index, bool singleFrame);
   // Shares the vertex data, index data and device buffers of source.
   Mesh(const Mesh &source);
   Mesh &operator=(const Mesh &) = delete;
@@ -129,7 +130,8 @@ public:
   std::vector<uint32_t> m_Indices32;
   bool m_UsageOverrideSet = false;
   DWORD m_UsageOverride = 0;
-  Scene *m_Scene = nullptr;
+  // What the mesh asks of its materials and its scene; its copies share them.
+  IGeometryLinks *m_Links = &CGeometryLinks::Standalone();
   ManagedVertexBufferPtr m_BoneInfoBuffer;
   std::vector<D3DXMATRIX> m_BoneOffsets;
   std::vector<Object *> m_BoneObjects;
@@ -141,6 +143,9 @@ public:
   bool m_SmoothedNormals = false;
   // The default material made for a name the scene does not know; shared with the mesh's copies.
   std::shared_ptr<Material> m_OwnedMaterial;
+
+  // A material of the mesh's own, given back to the links that made it.
+  static std::shared_ptr<Material> OwnMaterial(IGeometryLinks *links, Material *material);
 
 private:
   Mesh();

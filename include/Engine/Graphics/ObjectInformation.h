@@ -3,6 +3,8 @@
 // font from construction to destruction.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <d3dx9math.h>
 
@@ -20,6 +22,12 @@ public:
   // Ray from the camera through the pixel; distance (may be null) gets the signed distance of the hit.
   virtual bool PickAtScreenPoint(int x, int y, float *distance) = 0;
   virtual bool IsVisible() = 0;
+  // The overlay's selection: highlighted while selected.
+  virtual void SetHighlighted(bool on) = 0;
+  // Turns the object's visibility over (with its children).
+  virtual void ToggleVisible() = 0;
+  // The description lines for the debug console; eye is the camera's position, or null without a camera.
+  virtual void Describe(std::vector<std::string> &lines, const D3DXVECTOR3 *eye) = 0;
 
   // Set once the object is listed; the overlay only asks enabled entries.
   bool m_Enabled = false;

@@ -10,8 +10,11 @@
 #include <d3d9.h>
 #include <d3dx9.h>
 
+#include "Engine/Graphics/CameraFrame.h"
+
 class CDeviceObject;
 class LightManager;
+class Object;
 
 class CRenderDevice {
 public:
@@ -106,6 +109,12 @@ public:
   LightSlot m_Lights[8] = {};
   int m_EnabledLightCount = 0;
   LightManager *m_LightManager = nullptr;
+
+  // The camera applied last, as drawing reads it.
+  CameraFrame m_Camera;
+  // The scene object whose part is being drawn: the geometry sets it before each draw, materials name it in
+  // their failure lines.
+  Object *m_CurrentRenderObject = nullptr;
 
   std::vector<CDeviceObject *> m_DeviceObjects;
 

@@ -6,6 +6,7 @@
 
 #include <d3dx9math.h>
 
+#include "Engine/Graphics/CameraFrame.h"
 #include "Engine/Scene/CameraView.h"
 #include "Engine/Scene/Object.h"
 #include "Engine/Scene/Scene.pb.h"
@@ -19,8 +20,11 @@ public:
 
   int GetType() override;
   const D3DXVECTOR3 *GetPosition() override;
-  // Sends view and projection to the render device and refreshes the frustum planes.
+  // Sends view and projection to the render device, refreshes the frustum planes and publishes the camera's
+  // frame there.
   virtual void Apply(void *renderContext);
+  // Eye, view, projection and frustum planes as they are now.
+  CameraFrame GetFrame();
   virtual void SetPosition(const float position[3]);
   virtual void UpdateView();
   void UpdateProjection();
@@ -38,7 +42,7 @@ public:
   // Width / height above which the vertical field of view shrinks to keep the limit's horizontal one.
   static float GetWideAspectLimit();
   static void SetWideAspectLimit(float limit);
-  // The camera that Apply ran on last, and the planes of its view x projection.
+  // The camera that Apply ran on last, and the planes of its view x projection (the render device's frame).
   static Camera *GetLastAppliedCamera();
   static const D3DXPLANE *GetFrustumPlanes();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Engine/Graphics/EffectManager.h"
+#include "Engine/Graphics/GeometryLinks.h"
 #include "Engine/Graphics/LightManager.h"
 #include "Engine/Graphics/OccluderSet.h"
 #include "Engine/Graphics/RenderQueue.h"
@@ -105,6 +106,21 @@ public:
   std::vector<std::string> m_Patterns;
   // The texture cache, the images of the pack being loaded and the device, for the materials' maps.
   TextureLoadingContext m_TextureLoading;
+
+  // What the geometry the scene loads asks of it: its materials, smoothing patterns and objects.
+  class CGeometrySceneLinks : public CGeometryLinks {
+  public:
+    explicit CGeometrySceneLinks(Scene& scene) : m_Scene(scene) {}
+    Material* FindMaterial(const std::string& name) override;
+    void AddMaterial(Material* material) override;
+    bool MatchesSmoothingPattern(const std::string& name) override;
+    Object* FindObject(const std::string& name) override;
+    bool AddObject(Object* object) override;
+
+  private:
+    Scene& m_Scene;
+  };
+  CGeometrySceneLinks m_GeometryLinks{*this};
 
 private:
   void RunLoadingHooks(const std::string& name, bool before);

@@ -263,3 +263,9 @@ void Font::DrawRect(int left, int top, int right, int bottom, const float colour
                                2);
   rd->PopStates();
 }
+
+bool Font::ReloadFont() {
+  const bool loaded = LoadFromStorage("NewFont.fnt");
+  m_Text.m_Font = this;
+  return loaded;
+}

@@ -1,75 +1,30 @@
 // The object-information overlay of the default font: picking scene objects with the mouse and
 // describing the picked one on the debug console.
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Engine/Graphics/DebugInfo.h"
 #include "Engine/Graphics/Font.h"
-#include "Engine/Graphics/GeomObject.h"
-#include "Engine/Graphics/Material.h"
-#include "Engine/Graphics/Mesh.h"
 #include "Engine/Graphics/ObjectInformation.h"
-#include "Engine/Graphics/ObjectInformationText.h"
-#include "Engine/Scene/Camera.h"
 
-namespace {
-
-constexpr uint32_t kSelectionBits = 0x3F;
-
-// Letters of the material's map rows, in row order.
-const char *const kMapLetters[MaterialEffect::MapCount] = {"D", "D", "D", "B", "E", "A", "L", "Da", "Ea", "P", "S"};
-
-void SetSelectionBits(GeomObject *object, bool on) {
-  if (!object) return;
-  if (on) {
-    object->m_DebugFlags |= kSelectionBits;
-  } else {
-    object->m_DebugFlags &= ~kSelectionBits;
-  }
-}
-
-// Names and metadata may hold "%": every line goes out as literal text.
-void Write(CDebugInfo *console, const std::string &line) { console->Printf("%s", line.c_str()); }
-
-std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *format, ...) {
-  char text[2048];
-  va_list args;
-  va_start(args, format);
-  const int written = std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return written < 0 ? std::string() : std::string(text);
-}
-
-}  // namespace
-
-bool Font::ReloadFont() {
-  const bool loaded = LoadFromStorage("NewFont.fnt");
-  m_Text.m_Font = this;
-  return loaded;
-}
-
-void Font::SetCamera(Camera *camera) {
+void Font::SetCamera(const CameraFrame *camera) {
   if (!camera) return;
-  m_Camera = camera;
-  m_ViewMatrix = camera->m_View;
-  m_ProjectionMatrix = camera->m_Projection;
+  m_Camera = *camera;
+  m_Camera.applied = true;
+  m_ViewMatrix = camera->view;
+  m_ProjectionMatrix = camera->projection;
 }
 
-void Font::SetSelectedObject(GeomObject *object) {
-  SetSelectionBits(m_SelectedObject, false);
+void Font::SetSelectedObject(CObjectInformation *object) {
+  if (m_SelectedObject) m_SelectedObject->SetHighlighted(false);
   m_SelectedObject = object;
-  SetSelectionBits(m_SelectedObject, true);
+  if (m_SelectedObject) m_SelectedObject->SetHighlighted(true);
 }
 
 void Font::ForgetObjectInformation(CObjectInformation *information, std::size_t index) {
   // The object is being destroyed: its bits go with it, and a later pick must not reach it.
-  if (m_SelectedObject && static_cast<CObjectInformation *>(m_SelectedObject) == information) {
-    m_SelectedObject = nullptr;
-  }
+  if (m_SelectedObject == information) m_SelectedObject = nullptr;
   const auto removed = static_cast<int>(index);
   if (m_SelectedIndex == removed) {
     m_SelectedIndex = -1;
@@ -80,7 +35,7 @@ void Font::ForgetObjectInformation(CObjectInformation *information, std::size_t 
 
 void Font::PickObject(int mode, int x, int y) {
   if (mode == 1) {
-    if (m_SelectedObject) m_SelectedObject->SetVisible(!m_SelectedObject->m_Visible, true);
+    if (m_SelectedObject) m_SelectedObject->ToggleVisible();
     return;
   }
   if (mode != 0) return;
@@ -111,60 +66,22 @@ void Font::PickObject(int mode, int x, int y) {
   }
   m_SelectedIndex = hits[next].index;
   CObjectInformation *chosen = m_ObjectInfos[static_cast<std::size_t>(m_SelectedIndex)];
-  if (m_SelectedObject && static_cast<CObjectInformation *>(m_SelectedObject) == chosen) {
-    SetSelectionBits(m_SelectedObject, false);
+  if (m_SelectedObject == chosen) {
+    m_SelectedObject->SetHighlighted(false);
     m_SelectedObject = nullptr;
     return;
   }
-  SetSelectedObject(dynamic_cast<GeomObject *>(chosen));
+  SetSelectedObject(chosen);
   m_PickX = x;
   m_PickY = y;
 }
 
 void Font::ShowObjectInformation() {
-  GeomObject *object = m_SelectedObject;
-  if (!object) return;
+  if (!m_SelectedObject) return;
   m_Text.Clear();
+  std::vector<std::string> lines;
+  m_SelectedObject->Describe(lines, m_Camera.applied ? &m_Camera.eye : nullptr);
+  // Names and metadata may hold "%": every line goes out as literal text.
   CDebugInfo *console = CDebugInfo::Instance();
-  const D3DXVECTOR3 position = *object->GetPosition();
-  Write(console, "Object: " + object->m_Name);
-  Write(console, Format("Position: %f, %f, %f", static_cast<double>(position.x), static_cast<double>(position.y),
-                        static_cast<double>(position.z)));
-  Write(console, Format("Animation time: %f", object->m_AnimationTimer.GetTime()));
-  if (m_Camera) {
-    const D3DXVECTOR3 offset = position - *m_Camera->GetPosition();
-    Write(console, Format("Distance from camera: %f", static_cast<double>(D3DXVec3Length(&offset))));
-  }
-  if (object->m_Parent) Write(console, "Parent: " + object->m_Parent->m_Name);
-  Write(console, std::string("Visible: ") + (object->IsVisible() ? "true" : "false"));
-
-  for (std::size_t i = 0; i < object->m_Meshes.size(); ++i) {
-    const Mesh &mesh = *object->m_Meshes[i];
-    Material *material = mesh.m_Material;
-    std::string line = Format("Mesh %u: [faces: %u   vertices: %u", static_cast<unsigned>(i), mesh.m_TriangleCount,
-                              static_cast<unsigned>(static_cast<uint16_t>(mesh.m_VertexCount)));
-    if (material) {
-      line += "   material: " + material->name + "   maps: ";
-      for (int slot = 0; slot < MaterialEffect::MapCount; ++slot) {
-        const auto row = static_cast<std::size_t>(slot);
-        if (row < material->effect.mapTable.size() && material->effect.mapTable[row].loaded) {
-          line += kMapLetters[slot];
-        }
-      }
-      Write(console, line);
-      line = "   effect: " + material->effect.GetName();
-    }
-    Write(console, line);
-    Write(console, "   format: " + DescribeVertexFormat(mesh) + "\n");
-    if (material) {
-      Write(console, "   material props: (D " + FormatColor(material->colours.Diffuse) + ", A " +
-                         FormatColor(material->colours.Ambient) + ", S " + FormatColor(material->colours.Specular) +
-                         ")");
-      line.clear();
-      if (!material->metadata.is_null()) {
-        line = "   metadata: " + material->metadata.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      }
-    }
-    Write(console, line + "]");
-  }
+  for (const std::string &line : lines) console->Printf("%s", line.c_str());
 }

@@ -9,12 +9,10 @@
 #include "Engine/Graphics/OccluderSet.h"
 #include "Engine/Graphics/RenderDevice.h"
 #include "Engine/Graphics/StaticOctree.h"
-#include "Engine/Scene/Camera.h"
 #include "Engine/Scene/MeshPayload.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Graphics/GeometryLinks.h"
 
-GeomObject *GeomObject::g_currentRenderObject = nullptr;
 uint32_t GeomObject::g_drawCallCount = 0;
 uint32_t GeomObject::g_triangleCount = 0;
 
@@ -55,9 +53,10 @@ std::vector<int> AcceptedMeshes(const ScenePack::MeshFrame &frame, const std::st
 
 GeomObject::GeomObject(const std::string &name) : Object(name) { InitFields(); }
 
-GeomObject::GeomObject(const ScenePack::GeomObject &record, Scene *scene)
+GeomObject::GeomObject(const ScenePack::GeomObject &record, IGeometryLinks *links)
     : Object(record.has_object() ? record.object() : ScenePack::ObjectProperties()) {
   InitFields();
+  if (links) m_Links = links;
   int frames = record.meshframe_size();
   std::string error;
   if (frames > 1 && !ScenePack::CheckMeshFrames(record, &error)) {
@@ -76,7 +75,7 @@ GeomObject::GeomObject(const ScenePack::GeomObject &record, Scene *scene)
     const float t = static_cast<float>(frame.time()) * 0.001f;
     if (i == 0) {
       for (int j : accepted)
-        m_Meshes.emplace_back(new Mesh(frame.mesh(j), scene, this, static_cast<uint32_t>(m_Meshes.size()), frames == 1));
+        m_Meshes.emplace_back(new Mesh(frame.mesh(j), m_Links, this, static_cast<uint32_t>(m_Meshes.size()), frames == 1));
     }
     if (frames > 1) {
       m_Timeline.m_FrameTimes.push_back(t);
@@ -96,6 +95,7 @@ GeomObject::GeomObject(const GeomObject &source, const std::string &name, bool c
     m_Parent = nullptr;
   }
   CopyFrom(source);
+  m_Links = source.m_Links;
   m_Name = name;
   m_Parts.clear();
   for (std::size_t i = 0; i < m_Meshes.size(); ++i) {
@@ -107,7 +107,8 @@ GeomObject::GeomObject(const GeomObject &source, const std::string &name, bool c
 }
 
 GeomObject::~GeomObject() {
-  if (g_currentRenderObject == this) g_currentRenderObject = nullptr;
+  CRenderDevice *rd = CRenderDevice::Instance();
+  if (rd->m_CurrentRenderObject == this) rd->m_CurrentRenderObject = nullptr;
   // The culling structures must not keep a pointer to an object that is gone.
   if (m_OccluderManager && m_IsOccluder) m_OccluderManager->RemoveOccluder(this);
   if (m_Octree) m_Octree->RemoveObject(this);
@@ -164,7 +165,7 @@ const D3DXVECTOR3 *GeomObject::GetPosition() { return Object::GetPosition(); }
 
 bool GeomObject::IsTransparent() {
   if (m_Meshes.empty() || !m_Meshes[0]->m_Material) return false;
-  return GeometryLinks::IsTransparent(m_Meshes[0]->m_Material);
+  return m_Meshes[0]->m_Links->IsTransparent(m_Meshes[0]->m_Material);
 }
 
 void GeomObject::MakeDynamic() {
@@ -205,19 +206,20 @@ RenderQueueObjectPart *GeomObject::GetPart(int index) {
   return m_Parts[static_cast<std::size_t>(index)].get();
 }
 
-GeomObject *GeomObject::Clone(const std::string &suffix, Scene *scene, GeomObject *parent, bool cloneMeshes,
+GeomObject *GeomObject::Clone(const std::string &suffix, IGeometryLinks *scene, GeomObject *parent, bool cloneMeshes,
                               bool attach, bool recursive) {
   auto *copy = new GeomObject(*this, m_Name + suffix, cloneMeshes);
   for (const auto &mesh : copy->m_Meshes) {
     if (!mesh->m_Material) continue;
-    const std::string name = GeometryLinks::GetName(mesh->m_Material) + suffix;
-    Material *material = scene ? GeometryLinks::FindMaterial(scene, name) : nullptr;
+    IGeometryLinks *links = mesh->m_Links;
+    const std::string name = links->GetName(mesh->m_Material) + suffix;
+    Material *material = scene ? scene->FindMaterial(name) : nullptr;
     if (!material) {
-      material = GeometryLinks::CopyMaterial(mesh->m_Material, name);
+      material = links->CopyMaterial(mesh->m_Material, name);
       if (material && scene) {
-        GeometryLinks::AddMaterial(scene, material);
+        scene->AddMaterial(material);
       } else if (material) {
-        mesh->m_OwnedMaterial = std::shared_ptr<Material>(material, GeometryLinks::DeleteMaterial);
+        mesh->m_OwnedMaterial = Mesh::OwnMaterial(links, material);
       }
     }
     if (material) mesh->m_Material = material;
@@ -234,7 +236,7 @@ GeomObject *GeomObject::Clone(const std::string &suffix, Scene *scene, GeomObjec
       static_cast<GeomObject *>(child)->Clone(suffix, scene, copy, cloneMeshes, attach, recursive);
     }
   }
-  if (attach && scene) GeometryLinks::AddObject(scene, copy);
+  if (attach && scene) scene->AddObject(copy);
   return copy;
 }
 
@@ -317,7 +319,7 @@ bool GeomObject::IsInFrustum() {
   return inside;
 }
 
-void GeomObject::GetScreenRect(Camera *camera, float &minX, float &minY, float &maxX, float &maxY) {
+void GeomObject::GetScreenRect(const CameraFrame *camera, float &minX, float &minY, float &maxX, float &maxY) {
   minX = minY = kFloatMax;
   maxX = maxY = 1.17549435e-38f;
   if (!camera) return;
@@ -325,7 +327,7 @@ void GeomObject::GetScreenRect(Camera *camera, float &minX, float &minY, float &
   if (IDirect3DDevice9 *device = CRenderDevice::Instance()->m_Device) device->GetViewport(&viewport);
   const float width = static_cast<float>(viewport.Width), height = static_cast<float>(viewport.Height);
   D3DXMATRIX m;
-  D3DXMatrixMultiply(&m, &camera->m_View, &camera->m_Projection);
+  D3DXMatrixMultiply(&m, &camera->view, &camera->projection);
 
   const D3DXVECTOR3 lo = GetWorldBoundsMin(false), hi = GetWorldBoundsMax(false);
   D3DXPLANE planes[6];

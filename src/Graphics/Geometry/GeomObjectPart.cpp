@@ -6,7 +6,6 @@
 
 #include "Engine/Graphics/GeomObject.h"
 #include "Engine/Graphics/RenderDevice.h"
-#include "Engine/Scene/Camera.h"
 
 namespace {
 
@@ -38,8 +37,9 @@ int32_t GeomObjectPart::GetBufferGroup(const void *deviceBuffer) {
 
 void GeomObjectPart::UpdateSortKey() {
   float distance = 0.0f;
-  if (Camera *camera = Camera::GetLastAppliedCamera()) {
-    const D3DXVECTOR3 offset = *camera->GetPosition() - *m_Owner->GetPosition();
+  const CameraFrame &camera = CRenderDevice::Instance()->m_Camera;
+  if (camera.applied) {
+    const D3DXVECTOR3 offset = camera.eye - *m_Owner->GetPosition();
     distance = D3DXVec3Length(&offset);
   }
   if (std::isnan(distance)) distance = 0.0f;

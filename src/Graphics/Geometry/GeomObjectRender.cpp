@@ -22,7 +22,7 @@ void GeomObject::RenderPart(IDirect3DDevice9 *device, uint32_t meshIndex) {
   // The static octree found the object outside the view.
   if (m_Culled && m_CullingAllowed) return;
 
-  g_currentRenderObject = this;
+  rd->m_CurrentRenderObject = this;
   rd->SetTransform(D3DTS_WORLD, &m_WorldMatrix);
   Mesh &mesh = *m_Meshes[meshIndex];
   if (mesh.m_FrustumTestEnabled) {
@@ -77,7 +77,7 @@ void GeomObject::SelectLights(std::set<Light *> &switchedOff) {
       if (light && light->m_On) SwitchLightOff(light, switchedOff);
 
   for (const auto &mesh : m_Meshes)
-    if (mesh->m_Material && !GeometryLinks::UsesAdvancedLighting(mesh->m_Material)) return;
+    if (mesh->m_Material && !mesh->m_Links->UsesAdvancedLighting(mesh->m_Material)) return;
 
   LightManager *manager = CRenderDevice::Instance()->m_LightManager;
   if (!manager) return;
@@ -115,7 +115,7 @@ void GeomObject::DrawDebug(uint32_t meshIndex) {
       D3DXVECTOR3 axis, unit;
       D3DXVec3TransformCoord(&axis, &axes[i], &rotation);
       D3DXVec3Normalize(&unit, &axis);
-      GeometryLinks::DebugLine(position, position + unit * 30.0f, colours[i]);
+      m_Links->DebugLine(position, position + unit * 30.0f, colours[i]);
     }
   }
   if ((m_DebugFlags & ObjectDebugName) && meshIndex == 0) {
@@ -127,10 +127,10 @@ void GeomObject::DrawDebug(uint32_t meshIndex) {
     static const float white[4] = {1, 1, 1, 1};
     if (x >= 0 && y >= 0 && x < static_cast<int>(viewport.Width) && y < static_cast<int>(viewport.Height) &&
         screen.z > 0.0f)
-      GeometryLinks::DebugText(x, y, m_Name, white);
+      m_Links->DebugText(x, y, m_Name, white);
   }
-  GeometryLinks::DebugConsoleLine("Enabled lights:");
+  m_Links->DebugConsoleLine("Enabled lights:");
   if (LightManager *manager = CRenderDevice::Instance()->m_LightManager)
     for (Light *light : manager->m_AppliedLights)
-      if (light) GeometryLinks::DebugConsoleLine("\t" + light->m_Name);
+      if (light) m_Links->DebugConsoleLine("\t" + light->m_Name);
 }

@@ -43,12 +43,12 @@ Mesh::Mesh() {
   m_IndexData = std::make_shared<std::vector<uint16_t>>();
 }
 
-Mesh::Mesh(const ScenePack::Mesh &record, Scene *scene, GeomObject *owner, uint32_t index, bool singleFrame)
+Mesh::Mesh(const ScenePack::Mesh &record, IGeometryLinks *links, GeomObject *owner, uint32_t index, bool singleFrame)
     : Mesh() {
   m_Owner = owner;
   m_Index = index;
-  m_Scene = scene;
-  m_SmoothedNormals = scene && owner && GeometryLinks::MatchesSmoothingPattern(scene, owner->m_Name);
+  if (links) m_Links = links;
+  m_SmoothedNormals = owner && m_Links->MatchesSmoothingPattern(owner->m_Name);
 
   m_VertexFormat = static_cast<DWORD>(record.vertexformat());
   if (m_VertexFormat & D3DFVF_DIFFUSE) CLog::Print("Object %s[%u] have vertex color.\n", OwnerName(owner), index);
@@ -72,15 +72,15 @@ Mesh::Mesh(const ScenePack::Mesh &record, Scene *scene, GeomObject *owner, uint3
   CreateBuffers(singleFrame && m_SkinWeights.empty());
   SelectVertexSet(m_SmoothedNormals);
 
-  m_Material = scene ? GeometryLinks::FindMaterial(scene, record.materialname()) : nullptr;
+  m_Material = m_Links->FindMaterial(record.materialname());
   if (!m_Material) {
     // Not entered into the scene's table: the mesh and its copies own it.
-    if (Material *material = GeometryLinks::NewMaterial(record.materialname())) {
-      m_OwnedMaterial = std::shared_ptr<Material>(material, GeometryLinks::DeleteMaterial);
+    if (Material *material = m_Links->NewMaterial(record.materialname())) {
+      m_OwnedMaterial = OwnMaterial(m_Links, material);
       m_Material = material;
     }
-  } else if (GeometryLinks::HasLightMap(m_Material) && FvfLayout::Of(m_VertexFormat).texCount == 1) {
-    GeometryLinks::UseLightMapSetZero(m_Material);
+  } else if (m_Links->HasLightMap(m_Material) && FvfLayout::Of(m_VertexFormat).texCount == 1) {
+    m_Links->UseLightMapSetZero(m_Material);
   }
   UpdateTransparency();
 
@@ -93,6 +93,10 @@ Mesh::Mesh(const ScenePack::Mesh &record, Scene *scene, GeomObject *owner, uint3
 }
 
 Mesh::Mesh(const Mesh &source) = default;
+
+std::shared_ptr<Material> Mesh::OwnMaterial(IGeometryLinks *links, Material *material) {
+  return std::shared_ptr<Material>(material, [links](Material *m) { links->DeleteMaterial(m); });
+}
 
 Mesh::~Mesh() = default;
 
@@ -231,7 +235,7 @@ void Mesh::BuildSmoothedVertexSet() {
   for (uint32_t i = 0; i < count; ++i) std::memcpy(data + std::size_t{i} * m_Stride + 12, &sums[keys[i]], 12);
 }
 
-void Mesh::UpdateTransparency() { m_Transparent = m_Material && GeometryLinks::IsTransparent(m_Material); }
+void Mesh::UpdateTransparency() { m_Transparent = m_Material && m_Links->IsTransparent(m_Material); }
 
 Mesh *Mesh::Clone() {
   Mesh *copy = new Mesh(*this);

@@ -5,7 +5,6 @@
 #include "Engine/Graphics/OccluderSet.h"
 #include "Engine/Graphics/RenderDevice.h"
 #include "Engine/Graphics/Technique.h"
-#include "Engine/Scene/Camera.h"
 #include "Engine/Graphics/GeometryLinks.h"
 
 namespace {
@@ -23,7 +22,7 @@ bool AllOutside(const D3DXPLANE &plane, const D3DXVECTOR3 *corners) {
 
 void Mesh::UpdateFrustumVisibility() {
   CRenderDevice *rd = CRenderDevice::Instance();
-  const D3DXPLANE *planes = Camera::GetFrustumPlanes();
+  const D3DXPLANE *planes = rd->m_Camera.frustum;
   const D3DXMATRIX &deviceWorld = *rd->GetTransformSlot(D3DTS_WORLD);
   if (std::memcmp(planes, m_LastPlanes, sizeof m_LastPlanes) == 0 &&
       std::memcmp(&deviceWorld, &m_LastWorld, sizeof m_LastWorld) == 0)
@@ -65,9 +64,9 @@ void Mesh::Render(IDirect3DDevice9 *device) {
   Material *material = m_OwnMaterial ? m_Material : nullptr;
   int passCount = 1;
   if (material) {
-    passCount = GeometryLinks::GetPassCount(material);
+    passCount = m_Links->GetPassCount(material);
     if (passCount <= 0) return;
-    Technique *technique = GeometryLinks::GetTechnique(material);
+    Technique *technique = m_Links->GetTechnique(material);
     if (technique && technique != m_LastTechnique) {
       m_LastTechnique = technique;
       m_OmniPass = technique->GetName() == "OmniPass";
@@ -80,7 +79,7 @@ void Mesh::Render(IDirect3DDevice9 *device) {
   for (int pass = 0; pass < passCount; ++pass) {
     rd->PushStates();
     UINT stream = 1;
-    if (material && GeometryLinks::NeedsTangents(material)) {
+    if (material && m_Links->NeedsTangents(material)) {
       if (!GetCurrentTangentStream()) ComputeTangentFrame(m_SmoothedNormals);
       const ManagedVertexBufferPtr &tangents = GetCurrentTangentStream();
       if (tangents) {
@@ -102,7 +101,7 @@ void Mesh::Render(IDirect3DDevice9 *device) {
       device->SetVertexShader(nullptr);
     }
     // A pass the material could not begin (no technique, or its light went off) is not drawn.
-    if (material && FAILED(GeometryLinks::Apply(material, device, pass))) {
+    if (material && FAILED(m_Links->Apply(material, device, pass))) {
       rd->PopStates();
       continue;
     }

@@ -77,7 +77,7 @@ void Mesh::ComputeBindMatrices() {
   std::memset(&zero, 0, sizeof zero);
   m_BoneOffsets.assign(slots, zero);
   for (const BoneRef &bone : m_Bones) {
-    Object *object = m_Scene ? GeometryLinks::FindObject(m_Scene, bone.name) : nullptr;
+    Object *object = m_Links->FindObject(bone.name);
     if (!object) {
       CLog::Print("ERROR: bone \"%s\" of object %s has no object in the scene; it is skipped\n", bone.name.c_str(),
                   m_Owner ? m_Owner->m_Name.c_str() : "");
@@ -98,7 +98,7 @@ UINT Mesh::SetBoneStream(IDirect3DDevice9 *device, UINT stream) {
   if (m_Material != m_BoneMatricesMaterial || m_BoneMatricesVariable.expired()) {
     m_BoneMatricesMaterial = m_Material;
     m_BoneMatricesVariable.reset();
-    if (Technique *technique = m_Material ? GeometryLinks::GetTechnique(m_Material) : nullptr) {
+    if (Technique *technique = m_Material ? m_Links->GetTechnique(m_Material) : nullptr) {
       const auto found = technique->variables.find("BoneMatrices");
       if (found != technique->variables.end()) m_BoneMatricesVariable = found->second.variable;
     }

@@ -48,7 +48,7 @@ void Mesh::ComputeTangentFrame(bool smoothed) {
   const std::vector<uint8_t> &source = smoothed ? m_SmoothedVertexData : *m_VertexData;
   const uint32_t count = std::min<uint32_t>(m_VertexCount, static_cast<uint32_t>(source.size() / std::max(1u, m_Stride)));
   const FvfLayout layout = FvfLayout::Of(m_VertexFormat);
-  const int set = GeometryLinks::BumpTexCoordSet(m_Material) == 1 && layout.texCount > 1 ? 1 : 0;
+  const int set = m_Links->BumpTexCoordSet(m_Material) == 1 && layout.texCount > 1 ? 1 : 0;
   std::vector<MeshTangents::Vertex> vertices(count);
   for (uint32_t j = 0; j < count; ++j) {
     const uint8_t *v = source.data() + std::size_t{j} * m_Stride;

@@ -1,10 +1,10 @@
 #include "Engine/Graphics/MaterialEffect.h"
 
 #include "Engine/Graphics/EffectManager.h"
-#include "Engine/Graphics/GeomObject.h"
 #include "Engine/Graphics/LightManager.h"
 #include "Engine/Graphics/Material.h"
 #include "Engine/Graphics/RenderDevice.h"
+#include "Engine/Scene/Object.h"
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/Log.h"
 
@@ -46,7 +46,8 @@ EffectManager *Manager() { return EffectManager::Instance(Storage::CMainStorage:
 
 // The name of the geometry object being drawn, for the once-only failure line of the first pass.
 std::string DrawnObjectName() {
-  return GeomObject::g_currentRenderObject ? GeomObject::g_currentRenderObject->m_Name : std::string();
+  const Object *drawn = CRenderDevice::Instance()->m_CurrentRenderObject;
+  return drawn ? drawn->m_Name : std::string();
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "Engine/Graphics/LightManager.h"
 #include "Engine/Graphics/MaterialEffect.h"
 #include "Engine/Graphics/RenderDevice.h"
-#include "Engine/Scene/Camera.h"
 #include "Engine/Utils/Log.h"
 
 namespace {
@@ -245,9 +244,8 @@ void MaterialEffect::StoreSemantic(EffectVariable &variable, int code, int light
     case SemProjection: variable.SetMatrix(Transposed(projection)); return;
     case SemView: variable.SetMatrix(Transposed(view)); return;
     case SemEyePosition: {
-      Camera *camera = Camera::GetLastAppliedCamera();
-      const D3DXVECTOR3 *position = camera ? camera->GetPosition() : nullptr;
-      variable.SetFloat4(position ? D3DXVECTOR4(position->x, position->y, position->z, 0) : kZero);
+      const CameraFrame &camera = CRenderDevice::Instance()->m_Camera;
+      variable.SetFloat4(camera.applied ? D3DXVECTOR4(camera.eye.x, camera.eye.y, camera.eye.z, 0) : kZero);
       return;
     }
     case SemTextureFactor: {

@@ -11,8 +11,6 @@
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Graphics/TexMap/CubeRegistry.h"
 #include "Engine/Graphics/TexMap/TextureLoading.h"
-#include "Engine/Scene/Camera.h"
-#include "Engine/Scene/CameraView.h"
 #include "Engine/Utils/Log.h"
 
 namespace {
@@ -69,10 +67,10 @@ void EnvironmentMap::Update() {
     m_Changed = true;
     return;
   }
-  auto *camera = dynamic_cast<Camera *>(GetCurrentCameraView());
-  if (!camera) return;
+  const CameraFrame &camera = CRenderDevice::Instance()->m_Camera;
+  if (!camera.applied) return;
   D3DXMATRIX inverseView;
-  if (!D3DXMatrixInverse(&inverseView, nullptr, &camera->m_View)) return;
+  if (!D3DXMatrixInverse(&inverseView, nullptr, &camera.view)) return;
   inverseView._41 = inverseView._42 = inverseView._43 = 0.0f;
   D3DXMatrixMultiply(&m_TextureMatrix, &inverseView, &CubeAxes());
   m_Changed = true;
