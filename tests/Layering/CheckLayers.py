@@ -171,8 +171,10 @@ def check_includes(root, table, known):
                             problems["order"].append(f"{where}: {library} may not include {target}")
                         continue
                     project = os.path.join("include", name)
+                    if not os.path.exists(os.path.join(root, project)) and os.path.exists(os.path.join(root, "src", name)):
+                        project = os.path.join("src", name)  # an application's headers, by their folder
                     if os.path.exists(os.path.join(root, project)) or name == "Engine/Scene/Scene.pb.h":
-                        target = owners.get(project) or table.headers.get(project)
+                        target = owners.get(project) or table.headers.get(project) or table.owner(project)
                         if target is None:
                             problems["order"].append(f"{where}: the header belongs to no library")
                         elif target not in allowed:
@@ -244,10 +246,12 @@ def check_cmake(root, table, known_paths):
                     resolved = os.path.join(here, resolved)
                 resolved = os.path.normpath(resolved)
                 parts = resolved.split("/")
-                if "src" not in parts:
-                    continue
-                owner_dir = "/".join(parts[:parts.index("src")])
-                if owner_dir == here or (here + "/").startswith(owner_dir + "/") and owner_dir:
+                if "src" not in parts or resolved == "src":
+                    continue  # the engine's source root, where applications keep their headers by folder
+                at = parts.index("src")
+                # The library directory reached: <dir>/src of a platform family or tool, src/<Subsystem> of the engine.
+                owner_dir = "/".join(parts[:at]) if at else "/".join(parts[:2])
+                if owner_dir == here or (here + "/").startswith(owner_dir + "/"):
                     continue
                 if (path, resolved) in known_paths:
                     continue
