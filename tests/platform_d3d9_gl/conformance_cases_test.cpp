@@ -225,6 +225,38 @@ Draw IntoTarget(D3DFORMAT format) {
   };
 }
 
+// Screen vertices with two coordinate sets of three components.
+struct TwoSetVertex {
+  float x, y, z, rhw;
+  D3DCOLOR colour;
+  float u0, v0, q0, u1, v1, q1;
+};
+constexpr DWORD kTwoSetFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE3(0) |
+                             D3DFVF_TEXCOORDSIZE3(1);
+
+// A quad over pixels [left, right) x [0, 64) whose coordinate sets are the same everywhere.
+void TwoSetQuad(ConformanceCase &c, float left, float right, const float (&set0)[3], const float (&set1)[3]) {
+  TwoSetVertex q[4];
+  const float xs[2] = {left - 0.5f, right - 0.5f}, ys[2] = {-0.5f, 63.5f};
+  for (int i = 0; i < 4; ++i)
+    q[i] = {xs[i & 1], ys[i >> 1], 0.5f, 1, 0xFFFFFFFF, set0[0], set0[1], set0[2], set1[0], set1[1], set1[2]};
+  ASSERT_EQ(c.Device()->SetFVF(kTwoSetFvf), D3D_OK);
+  ASSERT_EQ(c.Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof q[0]), D3D_OK);
+}
+
+// A 1x1 V8U8 texture of offset (du, dv) in bytes.
+IDirect3DTexture9 *BumpTexel(ConformanceCase &c, BYTE du, BYTE dv) {
+  IDirect3DTexture9 *t = nullptr;
+  EXPECT_EQ(c.Device()->CreateTexture(1, 1, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+  if (!t) return nullptr;
+  D3DLOCKED_RECT lr{};
+  EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  static_cast<BYTE *>(lr.pBits)[0] = du;
+  static_cast<BYTE *>(lr.pBits)[1] = dv;
+  t->UnlockRect(0);
+  return t;
+}
+
 const Case kCases[] = {
     // With the default stage states (colour MODULATE texture by current, alpha SELECTARG1 texture)
     // and no texture, the vertex colour and alpha come through: blending and the alpha test see them.
@@ -411,6 +443,43 @@ const Case kCases[] = {
        d3d->Release();
      },
      {{30, 30, kBack}}},
+    // ps_1_1 lookups of a stage D3DTTFF_PROJECTED marks divide by the coordinate its count names:
+    // (0.75, 2.25, 3) reads (0.25, 0.75), the blue texel (unprojected and clamped it would be white).
+    {"Ps11TexDividesAProjectedStage",
+     [](ConformanceCase &c) {
+       IDirect3DTexture9 *t = c.MakeTexture(2, 2, 1, Checker);
+       c.Device()->SetTexture(0, t);
+       c.Device()->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+       c.Device()->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+       c.Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
+       c.Shaders(nullptr, "ps_1_1\ntex t0\nmov r0, t0\n");
+       TwoSetQuad(c, 0, 64, {0.75f, 2.25f, 3}, {0, 0, 1});
+       t->Release();
+     },
+     {{32, 32, kBlue}}},
+    // texbem moves stage 1's coordinate by the bump matrix times the signed V8U8 texel: half a
+    // texture to the right (left half: red becomes blue), none for a zero texel (right half: red).
+    {"Ps11TexbemOffsetsByTheSignedTexel",
+     [](ConformanceCase &c) {
+       IDirect3DTexture9 *row = c.MakeTexture(4, 1, 1, [](UINT, UINT x, UINT) {
+         static const D3DCOLOR texels[4] = {kRed, kGreen, kBlue, kWhite};
+         return texels[x];
+       });
+       IDirect3DTexture9 *half = BumpTexel(c, 0x40, 0x00), *none = BumpTexel(c, 0x00, 0x00);
+       ASSERT_TRUE(row && half && none);
+       c.Stage(1, D3DTSS_BUMPENVMAT00, F(1));
+       c.Stage(1, D3DTSS_BUMPENVMAT11, F(1));
+       c.Device()->SetTexture(1, row);
+       c.Shaders(nullptr, "ps_1_1\ntex t0\ntexbem t1, t0\nmov r0, t1\n");
+       c.Device()->SetTexture(0, half);
+       TwoSetQuad(c, 0, 32, {0.5f, 0.5f, 1}, {0.125f, 0.5f, 1});
+       c.Device()->SetTexture(0, none);
+       TwoSetQuad(c, 32, 64, {0.5f, 0.5f, 1}, {0.125f, 0.5f, 1});
+       row->Release();
+       half->Release();
+       none->Release();
+     },
+     {{16, 32, kBlue}, {48, 32, kRed}}},
     {"MissingFixedFunctionDiffuseReadsWhite",
      [](ConformanceCase &c) {
        c.SelectDiffuse();

@@ -112,13 +112,13 @@ struct CGlDrawPrograms::Impl {
   std::unordered_map<const void *, ShaderEntry> shaders;
 
   UINT ShaderText(const void *object, const std::vector<DWORD> &tokens, bool pixel,
-                  const std::array<SamplerKind, 16> &kinds) {
+                  const std::array<SamplerKind, 16> &kinds, const ProjectedStages &projected = {}) {
     ShaderEntry &entry = shaders[object];
     if (entry.tokens != tokens) {
       entry = ShaderEntry{};
       entry.tokens = tokens;
     }
-    const GlslStage &stage = entry.translations.Get(tokens, pixel, kinds);
+    const GlslStage &stage = entry.translations.Get(tokens, pixel, kinds, projected);
     auto it = entry.textIds.find(&stage);
     if (it != entry.textIds.end()) return it->second;
     if (!stage.ok) std::fprintf(stderr, "fernmoor_d3d9: %s shader not translated: %s\n", pixel ? "pixel" : "vertex",
@@ -148,7 +148,16 @@ const GlLinkedProgram *CGlDrawPrograms::Select(const DeviceState &state, const s
       kinds[s] = t->GetType() == D3DRTYPE_CUBETEXTURE ? SamplerKind::Cube
                  : t->GetType() == D3DRTYPE_VOLUMETEXTURE ? SamplerKind::Volume : SamplerKind::Texture2D;
   if (vs) m.vertexText = m.ShaderText(vs, vs->Tokens(), false, kinds);
-  if (ps) m.pixelText = m.ShaderText(ps, ps->Tokens(), true, kinds);
+  if (ps) {
+    // D3DTTFF_PROJECTED divides by the last coordinate its count names (the fourth without a count).
+    ProjectedStages projected{};
+    for (UINT s = 0; s < projected.size(); ++s) {
+      const DWORD flags = state.stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS];
+      const DWORD count = (flags & 0xFF) ? std::min<DWORD>(flags & 0xFF, 4) : 4;
+      if ((flags & D3DTTFF_PROJECTED) && count >= 2) projected[s] = static_cast<uint8_t>(count);
+    }
+    m.pixelText = m.ShaderText(ps, ps->Tokens(), true, kinds, projected);
+  }
   if (!vs || !ps) {
     FixedFunctionKey key = MakeFixedFunctionKey(state, layout);
     if (type != D3DPT_POINTLIST) key.pixel.pointSprite = 0;

@@ -104,7 +104,8 @@ vec4 fm_dw(vec4 v) { return vec4(v.xy / v.w, v.z, v.w); }
 
 class CTranslator {
  public:
-  CTranslator(bool pixel, const std::array<SamplerKind, 16> &boundKinds) : m_pixel(pixel), m_boundKinds(boundKinds) {}
+  CTranslator(bool pixel, const std::array<SamplerKind, 16> &boundKinds, const ProjectedStages &projected)
+      : m_pixel(pixel), m_boundKinds(boundKinds), m_projected(projected) {}
   GlslStage Run(const std::vector<DWORD> &tokens);
 
  private:
@@ -159,6 +160,7 @@ class CTranslator {
 
   bool m_pixel;
   std::array<SamplerKind, 16> m_boundKinds;
+  ProjectedStages m_projected;
   DWORD m_version = 0;
   unsigned m_major = 0, m_minor = 0;
   std::string m_error;
@@ -845,6 +847,10 @@ void CTranslator::TranslatePs1xTexture(const Instruction &ins) {
     return;
   }
   const std::string tc = TexcoordInput(n);
+  // A projected stage's lookups (tex, texbem, texbeml) divide by the component its flags name.
+  static const char *const kByComponent[] = {"", "", "y", "z", "w"};
+  const UINT by = m_projected[n] <= 4 ? m_projected[n] : 0;
+  const std::string lookup = by >= 2 ? "(" + tc + " / " + tc + "." + kByComponent[by] + ")" : tc;
   const auto src = [&]() {
     Operand s = ins.src[0];
     if (s.type != D3DSPR_TEXTURE || s.number >= n) Fail(std::string("'") + m_opName + "' reads an earlier t register");
@@ -854,13 +860,13 @@ void CTranslator::TranslatePs1xTexture(const Instruction &ins) {
   const auto bump = [&](const std::string &s) {
     m_usesBump = true;
     const std::string m = "fm_ff.bumpMatrix[" + std::to_string(n) + "]";
-    return "vec4(" + tc + ".xy + vec2(" + m + ".x * " + s + ".x + " + m + ".z * " + s + ".y, " + m + ".y * " + s +
+    return "vec4(" + lookup + ".xy + vec2(" + m + ".x * " + s + ".x + " + m + ".z * " + s + ".y, " + m + ".y * " + s +
            ".x + " + m + ".w * " + s + ".y), 0.0, 1.0)";
   };
   const auto matrixRow = [&](const std::string &s) { return "dot(" + tc + ".xyz, " + s + ".xyz)"; };
   switch (ins.opcode) {
     case D3DSIO_TEX:
-      Write(ins, Sample(n, false, tc));
+      Write(ins, Sample(n, false, lookup));
       return;
     case D3DSIO_TEXCOORD:
       Write(ins, "clamp(vec4(" + tc + ".xyz, 1.0), 0.0, 1.0)");
@@ -1408,7 +1414,8 @@ GlslStage CTranslator::Run(const std::vector<DWORD> &tokens) {
 
 }  // namespace
 
-GlslStage TranslateShader(const std::vector<DWORD> &tokens, bool pixel, const std::array<SamplerKind, 16> &boundKinds) {
+GlslStage TranslateShader(const std::vector<DWORD> &tokens, bool pixel, const std::array<SamplerKind, 16> &boundKinds,
+                          const ProjectedStages &projected) {
   hlsl::CompiledProgram carried;
   if (hlsl::DecodeProgram(tokens.data(), tokens.size(), &carried)) return StageFromHlsl(carried, pixel);
   // A program comment that does not decode is a damaged HLSL program, not an empty shader.
@@ -1418,20 +1425,23 @@ GlslStage TranslateShader(const std::vector<DWORD> &tokens, bool pixel, const st
     stage.error = "the carried HLSL program cannot be read";
     return stage;
   }
-  CTranslator translator(pixel, boundKinds);
+  CTranslator translator(pixel, boundKinds, projected);
   return translator.Run(tokens);
 }
 
 const GlslStage &CShaderTranslations::Get(const std::vector<DWORD> &tokens, bool pixel,
-                                          const std::array<SamplerKind, 16> &boundKinds) {
+                                          const std::array<SamplerKind, 16> &boundKinds,
+                                          const ProjectedStages &projected) {
   // Only ps_1_x takes its sampler types from the bound textures, and only from the stages it can
   // read (0..5): at most 3^6 translations, so none is ever dropped.
   const bool byKinds = pixel && !tokens.empty() && D3DSHADER_VERSION_MAJOR(tokens[0]) == 1;
   std::array<SamplerKind, 16> key{};
+  ProjectedStages by{};
   if (byKinds) std::copy(boundKinds.begin(), boundKinds.begin() + 6, key.begin());
+  if (byKinds && D3DSHADER_VERSION_MINOR(tokens[0]) < 4) by = projected;
   for (const Entry &e : m_entries)
-    if (e.kinds == key) return *e.stage;
-  m_entries.push_back({key, std::make_unique<const GlslStage>(TranslateShader(tokens, pixel, key))});
+    if (e.kinds == key && e.projected == by) return *e.stage;
+  m_entries.push_back({key, by, std::make_unique<const GlslStage>(TranslateShader(tokens, pixel, key, by))});
   return *m_entries.back().stage;
 }
 

@@ -35,23 +35,31 @@ struct GlslStage {
   UINT floatRegisters = 0;  // how many float registers the block declares
 };
 
-// Translates a token stream; the bound kinds decide the sampler types of ps_1_x only.
+// ps_1_1..ps_1_3 lookups of stages 0-3 that D3DTTFF_PROJECTED divides: the component they divide by
+// (2 = y, 3 = z, 4 = w), 0 where the stage is not projected.
+using ProjectedStages = std::array<uint8_t, 4>;
+
+// Translates a token stream; the bound kinds decide the sampler types of ps_1_x only, the projected
+// stages the lookups of ps_1_1..ps_1_3 only.
 // A stream that is not understood gives ok = false with the reason (it is data, never trusted).
 GlslStage TranslateShader(const std::vector<DWORD> &tokens, bool pixel,
-                          const std::array<SamplerKind, 16> &boundKinds);
+                          const std::array<SamplerKind, 16> &boundKinds, const ProjectedStages &projected = {});
 
 // The stage of an HLSL program that arrived as GLSL in its 'GLSL' comment.
 GlslStage StageFromHlsl(const hlsl::CompiledProgram &program, bool pixel);
 
-// The translations of one shader object: one, or one per set of bound kinds for ps_1_x.
+// The translations of one shader object: one, or one per set of bound kinds (and projected
+// stages) for ps_1_x.
 class CShaderTranslations {
  public:
   // The stage stays at its address for the life of this object (callers key their own caches by it).
-  const GlslStage &Get(const std::vector<DWORD> &tokens, bool pixel, const std::array<SamplerKind, 16> &boundKinds);
+  const GlslStage &Get(const std::vector<DWORD> &tokens, bool pixel, const std::array<SamplerKind, 16> &boundKinds,
+                       const ProjectedStages &projected = {});
 
  private:
   struct Entry {
     std::array<SamplerKind, 16> kinds;
+    ProjectedStages projected;
     std::unique_ptr<const GlslStage> stage;
   };
   std::vector<Entry> m_entries;
