@@ -23,6 +23,13 @@ struct Case {
 // Failures name the case, not its bytes.
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
+// Grey of a given share of white, rounded to 8 bits: what filtering between texels whose channels are 0 and 255
+// gives (within one step, the sampler's weights having 8 bits).
+constexpr D3DCOLOR Grey(double white) {
+  const auto g = static_cast<D3DCOLOR>(white * 255 + 0.5);
+  return 0xFF000000u | g << 16 | g << 8 | g;
+}
+
 class VisualCase : public VisualTest, public ::testing::WithParamInterface<Case> {
  public:
   IDirect3DDevice9 *Device() { return device; }
@@ -560,7 +567,8 @@ const Case kCases[] = {
        c.TexturedQuad(t, 0, 0, 1, 1);
        t->Release();
      },
-     {{4, 8, 0xFF000000}, {32, 8, 0xFF808080, 10}, {60, 8, kWhite}}},
+     // Pixel 32's centre lies at texel position 2 * 32.5 / 64 - 0.5 = 0.515625: that share of the white texel.
+     {{4, 8, 0xFF000000}, {32, 8, Grey(2 * 32.5 / 64 - 0.5), 1}, {60, 8, kWhite}}},
     {"MipLevelBySize", Mip([](VisualCase &) {}), {{8, 8, kBlue}, {20, 20, kBack}}},
     {"MipFilterNoneUsesTheTopLevel", Mip([](VisualCase &c) { c.Sampler(D3DSAMP_MIPFILTER, D3DTEXF_NONE); }),
      {{8, 8, kRed}}},
@@ -965,13 +973,14 @@ const Case kCases[] = {
        c.TexturedQuad(t, 0, 0, 1, 1, 32);
        t->Release();
      },
-     {{10, 8, 0xFF808080, 8}, {21, 20, 0xFF808080, 8}}},
+     // 64 texels on 32 pixels: every pixel's centre lies halfway between a black and a white texel.
+     {{10, 8, Grey(0.5), 1}, {21, 20, Grey(0.5), 1}}},
     {"MipFilterLinearBlendsTwoLevels",
      Mip([](VisualCase &c) {
        c.Sampler(D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
        c.Sampler(D3DSAMP_MIPMAPLODBIAS, VisualCase::F(0.5f));
      }),
-     {{8, 8, 0xFF808080, 16}}},  // half blue (level 2), half yellow (level 3)
+     {{8, 8, Grey(0.5), 1}}},  // half blue (level 2), half yellow (level 3): 127.5 in every channel
     {"AddressModesApartPerAxis",
      [](VisualCase &c) {
        IDirect3DTexture9 *t = c.MakeTexture(2, 2, 1, Checker);
