@@ -1,23 +1,21 @@
 // Filling the tuning tree from the built-in tuning file, resources, files on disk and strings files.
+//
+// Every form reads its text whole and hands it on line by line, so that lines of any length stay whole
+// and CR LF, CR and LF all end a line; each line is numbered as it stands in its source.
 #include "Engine/Tuning/TuningControl.h"
 
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <windows.h>
 
 #include "Engine/Storage/StringsFile.h"
 #include "Engine/Tuning/StructLoader.h"
 #include "Engine/Utils/Log.h"
+#include "TextScan.h"
 
 namespace {
-
-// fgets into a buffer of this size: a longer line arrives in pieces.
-constexpr int kFileLineBuffer = 1024;
-// getline into a buffer of this size: a longer line ends the reading.
-constexpr std::size_t kResourceLineBuffer = 1023;
 
 // A CONTROLFILE resource of the program, loaded and locked until the object goes.
 class CControlResource {
@@ -51,7 +49,66 @@ private:
   std::string_view m_Contents;
 };
 
+// How messages name a resource.
+std::string ResourceName(std::uint16_t id) {
+  return std::string("resource ") + TuningControl::RESOURCE_TYPE + " #" + std::to_string(id);
+}
+
+// The whole file; false when it does not open or cannot be read to its end.
+enum class FileRead { Read, Missing, Failed };
+FileRead ReadWholeFile(const std::string &path, std::string &text) {
+  std::FILE *file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    return FileRead::Missing;
+  }
+  char buffer[4096];
+  std::size_t count = 0;
+  while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+    text.append(buffer, count);
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    CLog::Print("ERROR: File '%s' could not be read to its end\n", path.c_str());
+    return FileRead::Failed;
+  }
+  return FileRead::Read;
+}
+
+// The line as a message quotes it: a NUL byte shows as "\0", so the quote does not end early.
+std::string Quoted(std::string_view line) {
+  std::string quoted;
+  quoted.reserve(line.size());
+  for (const char c : line) {
+    if (c == '\0') {
+      quoted += "\\0";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted;
+}
+
 } // namespace
+
+bool TuningControl::ParseText(std::string_view text, const std::string &source, int mode, bool readOnAfterBad) {
+  m_Loader->SetSource(source);
+  bool accepted = true;
+  TuningText::ForEachLine(text, [&](std::string_view line, unsigned int number) {
+    m_Loader->SetLineNumber(number);
+    if (m_Loader->ParseLine(line, mode)) {
+      return true;
+    }
+    accepted = false;
+    if (readOnAfterBad) {
+      CLog::Print("%sошибка описания параметра в строке %u '%s'\n", m_Loader->Where(number).c_str(), number,
+                  Quoted(line).c_str());
+    }
+    return readOnAfterBad;
+  });
+  m_Loader->SetSource(std::string());
+  return accepted;
+}
 
 bool TuningControl::LoadFromResource() { return LoadResourceById(BUILT_IN_RESOURCE_ID, 0); }
 
@@ -59,23 +116,7 @@ bool TuningControl::LoadResourceById(std::uint16_t id, int mode) {
   bool accepted = false;
   const CControlResource resource(id);
   if (resource.Found()) {
-    const std::string_view contents = resource.Contents();
-    accepted = true;
-    m_Loader->SetLineNumber(1);
-    // Every line feed ends a piece; a CR before it stays and counts as a blank.
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t end = contents.find('\n', start);
-      const std::string_view piece = contents.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-      if (!m_Loader->ParseLine(piece, mode)) {
-        accepted = false;
-        break;
-      }
-      if (end == std::string_view::npos) {
-        break;
-      }
-      start = end + 1;
-    }
+    accepted = ParseText(resource.Contents(), ResourceName(id), mode, false);
   }
   FinishLoad();
   return accepted;
@@ -83,95 +124,47 @@ bool TuningControl::LoadResourceById(std::uint16_t id, int mode) {
 
 bool TuningControl::LoadFileOrResource(const std::string &path, std::uint16_t id, int mode) {
   bool accepted = true;
-  m_Loader->SetLineNumber(1);
-  if (std::FILE *file = std::fopen(path.c_str(), "rb")) {
-    char buffer[kFileLineBuffer];
-    while (!std::feof(file)) {
-      if (std::fgets(buffer, sizeof(buffer), file) == nullptr) {
-        if (std::ferror(file)) {
-          accepted = false;
-          break;
-        }
-        continue;
-      }
-      if (accepted) {
-        accepted = m_Loader->ParseLine(buffer, mode);
-      }
-    }
-    std::fclose(file);
-  } else {
+  std::string text;
+  switch (ReadWholeFile(path, text)) {
+  case FileRead::Read:
+    accepted = ParseText(text, path, mode, false);
+    break;
+  case FileRead::Failed:
+    // What was read is still taken; the file as a whole was not.
+    ParseText(text, path, mode, false);
+    accepted = false;
+    break;
+  case FileRead::Missing: {
     const CControlResource resource(id);
     if (resource.Found()) {
-      const std::string_view contents = resource.Contents();
-      std::size_t start = 0;
-      while (start < contents.size() && accepted) {
-        const std::size_t end = contents.find('\n', start);
-        const std::size_t length = (end == std::string_view::npos ? contents.size() : end) - start;
-        if (length > kResourceLineBuffer - 1) {
-          // Too long for the line buffer: the rest cannot be read, which is not a success.
-          accepted = false;
-          break;
-        }
-        accepted = m_Loader->ParseLine(contents.substr(start, length), mode);
-        if (end == std::string_view::npos) {
-          break;
-        }
-        start = end + 1;
-      }
+      accepted = ParseText(resource.Contents(), ResourceName(id), mode, false);
     }
+    break;
+  }
   }
   FinishLoad();
   return accepted;
 }
 
 bool TuningControl::LoadFileReportingLines(const std::string &path, int mode) {
-  std::FILE *file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  std::string text;
+  const FileRead read = ReadWholeFile(path, text);
+  if (read == FileRead::Missing) {
     CLog::Print("ERROR: File '%s' not found\n", path.c_str());
     FinishLoad();
     return false;
   }
-  bool accepted = true;
-  int line = 0;
-  char buffer[kFileLineBuffer];
-  while (!std::feof(file)) {
-    ++line;
-    if (std::fgets(buffer, sizeof(buffer), file) == nullptr) {
-      if (std::ferror(file)) {
-        accepted = false;
-        break;
-      }
-      continue;
-    }
-    m_Loader->SetLineNumber(static_cast<unsigned int>(line));
-    if (!m_Loader->ParseLine(buffer, mode)) {
-      CLog::Print("ошибка описания параметра в строке %i '%s'\n", line, buffer);
-      accepted = false;
-    }
-  }
-  std::fclose(file);
+  const bool accepted = ParseText(text, path, mode, true) && read == FileRead::Read;
   FinishLoad();
   return accepted;
 }
 
 bool TuningControl::LoadStringsFile(const std::string &name, int mode) {
-  std::vector<std::string> pieces;
-  ::LoadStringsFile(name, pieces);
-  // The lines of this variant come from splitting at runs of CR and LF: an empty piece only at either end.
-  std::vector<std::string> lines;
-  lines.reserve(pieces.size());
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (!pieces[i].empty() || i == 0 || i + 1 == pieces.size()) {
-      lines.push_back(std::move(pieces[i]));
-    }
-  }
   bool accepted = true;
-  m_Loader->SetLineNumber(1);
-  for (const std::string &line : lines) {
-    if (!m_Loader->ParseLine(line, mode)) {
-      accepted = false;
-      break;
-    }
+  std::string text;
+  // A table the storage cannot give logs its own message; nothing is parsed then.
+  if (ReadStringsFile(name, text)) {
+    accepted = ParseText(text, name, mode, false);
   }
   FinishLoad();
   return accepted;

@@ -14,8 +14,10 @@ namespace {
 
 constexpr const char *kNotVectorMessage =
     "Ошибка файла настроек: невекторный параметр содержит более одного значения.\n";
-constexpr const char *kUnknownTypeMessage = "Ошибка файла настроек: неизвестный тип параметра: %s \n";
-constexpr const char *kDuplicateMessage = "ошибка файла настроек: неуникальное имя параметра ...%s\n";
+// "...: %s \n" with the type word.
+constexpr const char *kUnknownTypeMessage = "Ошибка файла настроек: неизвестный тип параметра: ";
+// "...%s\n" with the dotted name.
+constexpr const char *kDuplicateMessage = "ошибка файла настроек: неуникальное имя параметра ...";
 
 std::string JoinParts(const std::vector<std::string> &parts) {
   std::string joined;
@@ -89,12 +91,30 @@ private:
   std::size_t m_Pos = 0;
 };
 
+std::string TuningControl::CStructLoader::Where(unsigned int line) const {
+  std::string where = m_Source;
+  if (!where.empty()) {
+    where += ", ";
+  }
+  return where.append("line ").append(std::to_string(line)).append(": ");
+}
+
+void TuningControl::CStructLoader::Report(const std::string &message) const {
+  CLog::Print("%s%s", Where(m_CurrentLine).c_str(), message.c_str());
+}
+
 bool TuningControl::CStructLoader::ParseLine(std::string_view line, int mode) {
   m_Mode = mode;
-  const unsigned int lineNumber = m_LineNumber++;
+  m_CurrentLine = m_LineNumber++;
+  // The rest of such a line could not be quoted or told from its end; it is refused whole.
+  if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos) {
+    Report("Error: a NUL byte at column " + std::to_string(ColumnOf(line, nul)) + "; the line is refused\n");
+    return false;
+  }
   if (line.empty() || line.front() == '\n' || line.front() == '\r') {
     return true;
   }
+  m_NameTooDeep = false;
   m_Description = ParameterDescription();
   m_Values.clear();
   m_Parts.clear();
@@ -124,8 +144,12 @@ bool TuningControl::CStructLoader::ParseLine(std::string_view line, int mode) {
       }
     }
   }
+  if (m_NameTooDeep) {
+    Report("Error: a name of more than " + std::to_string(MAX_NAME_PARTS) + " parts; the line is refused\n");
+    return false;
+  }
   if (matched && !cursor.AtEnd()) {
-    ReportTrailingText(line, SkipBlanks(line, cursor.Position()), lineNumber);
+    ReportTrailingText(line, SkipBlanks(line, cursor.Position()));
   }
   return matched;
 }
@@ -142,6 +166,10 @@ bool TuningControl::CStructLoader::ReadPath(CCursor &cursor) {
       cursor.SetPosition(before);
       return true;
     }
+    if (m_Parts.size() == MAX_NAME_PARTS) {
+      m_NameTooDeep = true;
+      return false;
+    }
     m_Parts.emplace_back(word);
   }
 }
@@ -157,7 +185,7 @@ bool TuningControl::CStructLoader::ReadName(CCursor &cursor, bool &isVector) {
 
 void TuningControl::CStructLoader::AppendValue(float value) {
   if (!m_Description.isVector && !m_Values.empty()) {
-    CLog::Print("%s", kNotVectorMessage);
+    Report(kNotVectorMessage);
     m_Values.clear();
   }
   m_Values.push_back(value);
@@ -247,7 +275,7 @@ bool TuningControl::CStructLoader::ParseParameter(CCursor &cursor) {
       } else if (identifier == "float") {
         m_Description.type = ValueType::Float;
       } else {
-        CLog::Print(kUnknownTypeMessage, std::string(identifier).c_str());
+        Report(std::string(kUnknownTypeMessage).append(identifier).append(" \n"));
         m_Description.type = ValueType::Float;
       }
     } else {
@@ -281,7 +309,7 @@ bool TuningControl::CStructLoader::ParseParameter(CCursor &cursor) {
     branch = &branch->GetOrCreateBranch(m_Parts[i]);
   }
   if (branch->FindLeaf(m_Parts.back()) != nullptr) {
-    CLog::Print(kDuplicateMessage, JoinParts(m_Parts).c_str());
+    Report(kDuplicateMessage + JoinParts(m_Parts) + "\n");
   }
   branch->GetOrCreateLeaf(m_Parts.back()).Assign(m_Description, m_Values);
   return true;
@@ -322,8 +350,7 @@ bool TuningControl::CStructLoader::ParseCursorLine(CCursor &cursor) {
   return true;
 }
 
-void TuningControl::CStructLoader::ReportTrailingText(std::string_view line, std::size_t position,
-                                                      unsigned int lineNumber) const {
-  CLog::Print("%s : %s [Line: %u; Column: %u]\n", "Get", "Error: Expected command or object tag", lineNumber,
-              ColumnOf(line, position));
+void TuningControl::CStructLoader::ReportTrailingText(std::string_view line, std::size_t position) const {
+  Report("Get : Error: Expected command or object tag [Line: " + std::to_string(m_CurrentLine) +
+         "; Column: " + std::to_string(ColumnOf(line, position)) + "]\n");
 }

@@ -30,6 +30,27 @@ bool ScanWord(std::string_view text, std::size_t &pos, std::string_view &word);
 // A letter or "_", then letters, digits or "_".
 bool ScanIdentifier(std::string_view text, std::size_t &pos, std::string_view &identifier);
 
+// Calls line(text, number) for every line of text, numbered from 1, without its line end. CR LF, CR and LF
+// each end a line; a text that ends with a line end has no empty line after it, and an empty text has no
+// line. Stops early when line returns false.
+template <class Line> void ForEachLine(std::string_view text, Line &&line) {
+  unsigned int number = 1;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = start;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+      ++end;
+    }
+    if (!line(text.substr(start, end - start), number++)) {
+      return;
+    }
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') {
+      ++end;
+    }
+    start = end + 1;
+  }
+}
+
 // Column of pos, counting from 1 with tab stops every 4 columns.
 unsigned int ColumnOf(std::string_view text, std::size_t pos);
 

@@ -12,19 +12,6 @@ namespace {
 // Line 3 is not a tuning line.
 const char *kThirdLineBad = "A 1\nB 2\nthis is not a parameter\nC 3\n";
 
-// A disk directory at the front of the main storage for the life of the object.
-class MountedDir {
-public:
-  explicit MountedDir(const TempDir &dir) {
-    m_Storage.SetDirectory(dir.Path().string());
-    Storage::CMainStorage::Instance()->AddStorage(&m_Storage, true);
-  }
-  ~MountedDir() { Storage::CMainStorage::Instance()->RemoveStorage(&m_Storage); }
-
-private:
-  Storage::CDiskStorage m_Storage;
-};
-
 } // namespace
 
 TEST(TuningLoaders, ReportingLinesNamesEachBadLineAndReadsOn) {
@@ -33,10 +20,11 @@ TEST(TuningLoaders, ReportingLinesNamesEachBadLineAndReadsOn) {
   TuningControl tuning;
   LogCapture log;
   EXPECT_FALSE(tuning.LoadFileReportingLines(dir / "t.txt", 0));
-  // The line is quoted as read, its line feed included (the log stamps the line that follows it).
-  EXPECT_EQ(log.Count("ошибка описания параметра в строке 3 'this is not a parameter\n"), 1u) << log.Text();
-  EXPECT_EQ(log.Count(" - '\n"), 1u) << log.Text();
-  EXPECT_EQ(log.Count("ошибка описания параметра"), 1u);
+  // The message names the file and the line, and quotes the line without its line end: one log line.
+  EXPECT_EQ(log.Count(dir / "t.txt" + ", line 3: ошибка описания параметра в строке 3 'this is not a parameter'\n"),
+            1u)
+      << log.Text();
+  EXPECT_EQ(log.Count("\n"), 1u) << log.Text();
   EXPECT_TRUE(tuning.Exists("A"));
   EXPECT_TRUE(tuning.Exists("B"));
   EXPECT_TRUE(tuning.Exists("C"));
@@ -49,7 +37,9 @@ TEST(TuningLoaders, ReportingLinesGivesTheRealLineInGrammarMessages) {
   TuningControl tuning;
   LogCapture log;
   EXPECT_TRUE(tuning.LoadFileReportingLines(dir / "t.txt", 0));
-  EXPECT_EQ(log.Count("Get : Error: Expected command or object tag [Line: 3; Column: 7]\n"), 1u) << log.Text();
+  EXPECT_EQ(log.Count(dir / "t.txt" + ", line 3: Get : Error: Expected command or object tag [Line: 3; Column: 7]\n"),
+            1u)
+      << log.Text();
 }
 
 TEST(TuningLoaders, MissingFiles) {
@@ -107,12 +97,20 @@ TEST(TuningLoaders, StringsFileThroughTheStorage) {
   EXPECT_TRUE(missing.Root().IsExpanded());
 }
 
-TEST(TuningLoaders, LongFileLinesArriveInPieces) {
+TEST(TuningLoaders, LongFileLinesAreReadWhole) {
   TempDir dir;
-  // 1023 characters fill the line buffer: the rest of the line is read as the next line.
+  // Past any line buffer: the text after the blanks belongs to line 1, so it is no parameter of its own.
   WriteFile(dir / "long.txt", "A 1" + std::string(1020, ' ') + "B 2\nC 3\n");
-  TuningControl reporting;
-  EXPECT_TRUE(reporting.LoadFileReportingLines(dir / "long.txt", 0));
-  EXPECT_TRUE(reporting.Exists("B"));
-  EXPECT_TRUE(reporting.Exists("C"));
+  for (bool reporting : {false, true}) {
+    TuningControl tuning;
+    LogCapture log;
+    EXPECT_TRUE(reporting ? tuning.LoadFileReportingLines(dir / "long.txt", 0)
+                          : tuning.LoadFileOrResource(dir / "long.txt", 4321, 0));
+    EXPECT_TRUE(tuning.Exists("A")) << reporting;
+    EXPECT_FALSE(tuning.Exists("B")) << reporting;
+    EXPECT_TRUE(tuning.Exists("C")) << reporting;
+    EXPECT_EQ(log.Count(dir / "long.txt" + ", line 1: Get : Error: Expected command or object tag [Line: 1; Column: 1024]\n"),
+              1u)
+        << log.Text();
+  }
 }

@@ -102,17 +102,17 @@ TEST(TuningResourceLoaders, WindowsLineEndsStayOnThePieces) {
   }
 }
 
-TEST(TuningResourceLoaders, LineTooLongForTheLineBuffer) {
+TEST(TuningResourceLoaders, LongLinesAreReadWholeByBothForms) {
   TempDir dir;
-  // Read whole, the long line is an ordinary line.
   TuningControl whole;
   EXPECT_TRUE(whole.LoadResourceById(kLongLine, 0));
   EXPECT_TRUE(whole.Exists("After"));
-  // Through the line buffer the reading ends there, and that is no success.
-  TuningControl buffered;
-  EXPECT_FALSE(buffered.LoadFileOrResource(dir / "missing.txt", kLongLine, 0));
-  EXPECT_TRUE(buffered.Exists("Before"));
-  EXPECT_FALSE(buffered.Exists("After"));
+  // The fallback of the file form reads the same text the same way: the line after the long one is read.
+  TuningControl fallback;
+  EXPECT_TRUE(fallback.LoadFileOrResource(dir / "missing.txt", kLongLine, 0));
+  EXPECT_TRUE(fallback.Exists("Before"));
+  EXPECT_TRUE(fallback.Exists("Long"));
+  EXPECT_TRUE(fallback.Exists("After"));
 }
 
 TEST(TuningResourceLoaders, EmptyResourceParsesNothingAndSucceeds) {

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "../Support/LogMark.h"
+#include "Engine/Storage/DiskStorage.h"
+#include "Engine/Storage/MainStorage.h"
+#include "Engine/Tuning/TuningControl.h"
 
 // Everything the main log received after construction.
 using LogCapture = LogMark;
@@ -46,3 +49,52 @@ inline void WriteFile(const std::string &path, const std::string &contents) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << contents;
 }
+
+// A disk directory at the front of the main storage for the life of the object.
+class MountedDir {
+public:
+  explicit MountedDir(const TempDir &dir) {
+    m_Storage.SetDirectory(dir.Path().string());
+    Storage::CMainStorage::Instance()->AddStorage(&m_Storage, true);
+  }
+  ~MountedDir() { Storage::CMainStorage::Instance()->RemoveStorage(&m_Storage); }
+  MountedDir(const MountedDir &) = delete;
+  MountedDir &operator=(const MountedDir &) = delete;
+
+private:
+  Storage::CDiskStorage m_Storage;
+};
+
+// Every leaf below the branch that is not hidden counts as asked for by the program.
+inline void UseAll(TuningControl &tuning, const TuningControl::CBranch &branch, const std::string &prefix) {
+  for (const auto &sub : branch.Branches()) {
+    UseAll(tuning, sub, prefix.empty() ? sub.Name() : prefix + "." + sub.Name());
+  }
+  for (const auto &leaf : branch.Leaves()) {
+    if (!leaf.IsHidden()) {
+      tuning.Use(prefix.empty() ? leaf.Name() : prefix + "." + leaf.Name());
+    }
+  }
+}
+
+// Descriptions of the parameter line forms that the writer and the loaders are tested over.
+struct LineFormDescriptions {
+  using Desc = TuningControl::ParameterDescription;
+  LineFormDescriptions() {
+    range.stepExponent = -2;  // step 0.01
+    range.hasMin = true;
+    range.hasMax = true;
+    range.max = 1.0f;
+    range.precision = -3;
+    minOnly.type = TuningControl::ValueType::Int;
+    minOnly.stepExponent = 1;
+    minOnly.hasMin = true;
+    maxOnly.hasMax = true;
+    maxOnly.max = 2.5f;
+    boolean.type = TuningControl::ValueType::Bool;
+    vector.isVector = true;
+    hidden.hidden = true;
+    bigStep.stepExponent = 3;
+  }
+  Desc range, minOnly, maxOnly, boolean, vector, hidden, bigStep;
+};

@@ -27,18 +27,6 @@ std::string Numbered(const char *prefix, int n) {
 
 namespace {
 
-// Every leaf below the branch counts as asked for by the program.
-void UseAll(TuningControl &tuning, const TuningControl::CBranch &branch, const std::string &prefix) {
-  for (const auto &sub : branch.Branches()) {
-    UseAll(tuning, sub, prefix.empty() ? sub.Name() : prefix + "." + sub.Name());
-  }
-  for (const auto &leaf : branch.Leaves()) {
-    if (!leaf.IsHidden()) {
-      tuning.Use(prefix.empty() ? leaf.Name() : prefix + "." + leaf.Name());
-    }
-  }
-}
-
 // The backups b1 to b4 that a test laid out still exist under some backup name: only the oldest may go.
 void ExpectEarlierBackupsKept(const std::string &file, const std::string &where) {
   std::vector<std::string> contents;
@@ -76,29 +64,11 @@ TEST(TuningFileWriter, ParameterLineForms) {
     bool used;
     const char *expected;
   };
-  Desc range;
-  range.stepExponent = -2;
-  range.hasMin = true;
-  range.hasMax = true;
-  range.max = 1.0f;
-  range.precision = -3;
-  Desc minOnly;
-  minOnly.type = Type::Int;
-  minOnly.stepExponent = 1;
-  minOnly.hasMin = true;
-  Desc maxOnly;
-  maxOnly.hasMax = true;
-  maxOnly.max = 2.5f;
-  Desc boolean;
-  boolean.type = Type::Bool;
+  const LineFormDescriptions forms;
+  const Desc &range = forms.range, &minOnly = forms.minOnly, &maxOnly = forms.maxOnly, &boolean = forms.boolean,
+             &vector = forms.vector, &hidden = forms.hidden, &bigStep = forms.bigStep;
   Desc named;
   named.candidates = {{"D3DFOG_NONE", 0.0f}, {"D3DFOG_EXP", 1.0f}};
-  Desc vector;
-  vector.isVector = true;
-  Desc hidden;
-  hidden.hidden = true;
-  Desc bigStep;
-  bigStep.stepExponent = 3;
   const Case cases[] = {
       {"step, range, precision", range, {0.79f}, true,
        "P 0.7900000215 0.0099999998 <0.0000000000, 1.0000000000> (-3)\r\n"},

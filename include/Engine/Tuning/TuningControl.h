@@ -85,7 +85,8 @@ public:
   CChangeHandler *GetChangeHandler() const { return m_ChangeHandler; }
 
   // Loading. Each returns true when every line handed to the line parser was accepted; all end with
-  // FinishLoad, so what was read before a bad line stays.
+  // FinishLoad, so what was read before a bad line stays. Lines of any length are read whole; CR LF, CR
+  // and LF end them; messages name the file or resource and the line.
   bool LoadFromResource();
   bool LoadResourceById(std::uint16_t id, int mode);
   bool LoadFileOrResource(const std::string &path, std::uint16_t id, int mode);
@@ -128,6 +129,9 @@ private:
   struct Binding;
   struct Bindings;
 
+  // Hands the lines of text to the line parser, messages naming source. After a refused line the rest is
+  // left unparsed, unless readOnAfterBad, when each refused line is logged and the next one read.
+  bool ParseText(std::string_view text, const std::string &source, int mode, bool readOnAfterBad);
   void AddBinding(std::vector<std::string> names, std::function<void(const float *)> call);
   // Calls the bindings of every arity stored under name; a one-parameter handler gets *firstArgument when
   // it is given, every other the current values.
