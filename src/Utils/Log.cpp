@@ -59,7 +59,11 @@ bool CLog::PrintV(const char *format, va_list args) {
     stamped.push_back(m_Buffer[i]);
     if (m_Buffer[i] == '\n' && i + 1 < length) stamped.append(stamp, static_cast<std::size_t>(stampLength));
   }
-  m_AtLineStart = length > 0 && m_Buffer[length - 1] == '\n';
+  // A message cut at the limit has lost its end, line feed included: its line is ended here, so that the
+  // next message starts a line of its own with its stamp.
+  const bool cut = count > 0 && static_cast<std::size_t>(count) > MAX_MESSAGE_CHARS;
+  if (cut && m_Buffer[length - 1] != '\n') stamped.push_back('\n');
+  m_AtLineStart = cut || (length > 0 && m_Buffer[length - 1] == '\n');
   return Write(stamped);
 }
 

@@ -69,11 +69,27 @@ TEST(Log, OneMessageCarriesOneTimeOnEveryLine) {
   for (const std::string &line : Lines(text)) EXPECT_EQ(line.substr(0, first.length()), first.str());
 }
 
-TEST(Log, CutsAMessageLongerThanItsBuffer) {
-  CLogFile log;
-  const std::string message(20000, 'm');
-  CLog::Print(&log, "%s", message.c_str());
-  EXPECT_EQ(Unstamped(log.GetText()), "@" + std::string(CLog::MAX_MESSAGE_CHARS, 'm'));
+TEST(Log, CutsAMessageLongerThanItsBufferAndEndsItsLine) {
+  const std::size_t max = CLog::MAX_MESSAGE_CHARS;
+  const std::string kept(max, 'm');
+  struct Case {
+    const char *what;
+    std::string message;
+    std::string expected;  // with "next\n" printed after the message
+  };
+  const Case cases[] = {
+      {"cut, no line feed", std::string(20000, 'm'), std::string("@") + kept + "\n@next\n"},
+      {"cut, its line feed lost", std::string(20000, 'm') + "\n", std::string("@") + kept + "\n@next\n"},
+      {"at the limit, not cut: the line goes on", kept, std::string("@") + kept + "next\n"},
+      {"one below the limit with its line feed", std::string(max - 1, 'm') + "\n",
+       std::string("@") + std::string(max - 1, 'm') + "\n@next\n"},
+  };
+  for (const Case &c : cases) {
+    CLogFile log;
+    CLog::Print(&log, "%s", c.message.c_str());
+    CLog::Print(&log, "next\n");
+    EXPECT_EQ(Unstamped(log.GetText()), c.expected) << c.what;
+  }
 
   // A message of line feeds only grows by a stamp per line; none of that may overflow.
   CLogFile feeds;

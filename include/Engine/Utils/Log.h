@@ -11,7 +11,7 @@ class CLogFile;
 
 class CLog {
 public:
-  // The longest formatted message; longer output is cut at this length.
+  // The longest formatted message; longer output is cut at this length and its line ended.
   static constexpr std::size_t MAX_MESSAGE_CHARS = 14997;
 
   CLog();
