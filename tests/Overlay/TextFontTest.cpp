@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "Support/TempDir.h"
 
 #include "Engine/Graphics/TextFont.h"
+#include "Engine/Utils/LogFile.h"
 
 namespace {
 
@@ -80,6 +82,36 @@ TEST(TextFontParse, CharLinesBeforeThePageSizeAndAfterAnOverlongLineAreNotRead) 
                  "char id=65 x=64 y=32 width=16 height=20 xoffset=1 yoffset=10 xadvance=18 page=0\n");
   EXPECT_EQ(cut.base, 24u);
   EXPECT_FLOAT_EQ(cut.glyphs['A'].xAdvance, 0);
+}
+
+TEST(TextFontParse, TellsWhetherTheDescriptionGivesAFont) {
+  const std::string glyph = "char id=65 x=0 y=0 width=10 height=10 xoffset=0 yoffset=0 xadvance=11 page=0\n";
+  struct Case {
+    const char *what;
+    std::string text;
+    const char *reason;  // empty for a usable font
+  } cases[] = {
+      {"usable", kCommon + glyph, ""},
+      {"empty", "", "no \"common\" line"},
+      {"first line of 3,000 characters", std::string(3000, 'c') + "\n" + kCommon + glyph,
+       "line 1 is longer than 1023 characters"},
+      {"overlong line after the glyphs", kCommon + glyph + "info " + std::string(1100, 'x') + "\n",
+       "line 3 is longer than 1023 characters"},
+      {"scaleW=0", "common lineHeight=32 base=30 scaleW=0 scaleH=128 pages=1\n" + glyph, "scaleW=0 scaleH=128"},
+      {"scaleH=0", "common lineHeight=32 base=30 scaleW=256 scaleH=0 pages=1\n" + glyph, "scaleW=256 scaleH=0"},
+      {"no glyph", kCommon, "no \"char\" line"},
+  };
+  for (const Case &c : cases) {
+    TextFont font;
+    std::istringstream in(c.text);
+    std::string error;
+    EXPECT_EQ(font.ParseFnt(in, &error), *c.reason == '\0') << c.what;
+    if (*c.reason == '\0') {
+      EXPECT_EQ(error, "") << c.what;
+    } else {
+      EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+  }
 }
 
 TEST(TextFontParse, HeightWidthAndColours) {
@@ -160,6 +192,50 @@ TEST_F(TextFontTest, MissingFilesGiveTheirError) {
 
   TextFont resource;
   EXPECT_TRUE(FAILED(resource.LoadFromResource(m_Device, 31001, 31002)));
+}
+
+// Descriptions that give no font fail the load with E_FAIL and one log line naming the file and the reason.
+class TextFontLoadTest : public TextFontTest {
+protected:
+  void SetUp() override {
+    TextFontTest::SetUp();
+    m_LogMark = GetMainLog().GetText().size();
+  }
+  std::string Logged() const { return GetMainLog().GetText().substr(m_LogMark); }
+
+  std::size_t m_LogMark = 0;
+};
+
+TEST_F(TextFontLoadTest, DescriptionsThatGiveNoFontFailWithALogLine) {
+  struct Case {
+    const char *file;
+    std::string text;
+    const char *reason;
+  } cases[] = {
+      {"Empty", "", "no \"common\" line"},
+      {"LongFirstLine", std::string(3000, 'c') + "\n" + kCommon, "line 1 is longer than 1023 characters"},
+      {"NoPageWidth", "common lineHeight=32 base=30 scaleW=0 scaleH=128 pages=1\n"
+                      "char id=65 x=0 y=0 width=10 height=10 xoffset=0 yoffset=0 xadvance=11 page=0\n",
+       "scaleW=0"},
+  };
+  TempDir dir;
+  for (const Case &c : cases) {
+    std::filesystem::copy_file(std::string(FERNMOOR_FONTS_DIR) + "/TextFont.tga", dir / (std::string(c.file) + ".tga"));
+    dir.Write(std::string(c.file) + ".fnt", c.text);
+    const std::size_t before = Logged().size();
+    TextFont font;
+    EXPECT_EQ(font.LoadFromFile(m_Device, (dir / c.file).c_str()), E_FAIL) << c.file;
+    const std::string logged = Logged().substr(before);
+    const std::string head = "FAILED to load font " + (dir / c.file) + ".fnt: ";
+    EXPECT_NE(logged.find(head), std::string::npos) << logged;
+    EXPECT_NE(logged.find(c.reason), std::string::npos) << logged;
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+  }
+  // The built font logs nothing.
+  const std::size_t before = Logged().size();
+  TextFont good;
+  EXPECT_EQ(good.LoadFromFile(m_Device, (std::string(FERNMOOR_FONTS_DIR) + "/TextFont").c_str()), S_OK);
+  EXPECT_EQ(Logged().substr(before), "");
 }
 
 TEST_F(TextFontTest, DrawLaysGlyphsOutAlongThePen) {

@@ -31,11 +31,14 @@ public:
   TextFont(const TextFont &) = delete;
   TextFont &operator=(const TextFont &) = delete;
 
-  // The texture from baseName + ".tga", the description from baseName + ".fnt".
+  // The texture from baseName + ".tga", the description from baseName + ".fnt". A description that gives
+  // no usable font is logged and gives E_FAIL.
   HRESULT LoadFromFile(IDirect3DDevice9 *device, const char *baseName);
   // The texture and the description (RT_RCDATA) from the program's resources.
   HRESULT LoadFromResource(IDirect3DDevice9 *device, int fontId, int textureId);
-  void ParseFnt(std::istream &in);
+  // Reads the description; false, with the reason in error, when it gives no usable font: a line too long to
+  // read (nothing after it is read), no "common" line or a page size of 0, or no glyph.
+  bool ParseFnt(std::istream &in, std::string *error = nullptr);
   HRESULT CreateBuffers();
   void FillBuffers();
   void Release();

@@ -13,6 +13,7 @@
 
 #include "Engine/Graphics/Font.h"
 #include "Engine/Graphics/RenderDevice.h"
+#include "Engine/Utils/Log.h"
 
 namespace {
 
@@ -105,8 +106,13 @@ HRESULT TextFont::LoadFromFile(IDirect3DDevice9 *dev, const char *baseName) {
   CountTexture();
   std::ifstream in(name + ".fnt", std::ios::binary);
   if (!in) return E_FAIL;
-  ParseFnt(in);
+  std::string error;
+  const bool parsed = ParseFnt(in, &error);
   FillBuffers();
+  if (!parsed) {
+    CLog::Print("FAILED to load font %s.fnt: %s\n", name.c_str(), error.c_str());
+    return E_FAIL;
+  }
   return 0;
 }
 
@@ -126,16 +132,25 @@ HRESULT TextFont::LoadFromResource(IDirect3DDevice9 *dev, int fontId, int textur
   const char *data = handle ? static_cast<const char *>(LockResource(handle)) : nullptr;
   if (!data) return E_FAIL;
   std::istringstream in(std::string(data, SizeofResource(nullptr, resource)));
-  ParseFnt(in);
+  std::string error;
+  const bool parsed = ParseFnt(in, &error);
   FreeResource(handle);
   FillBuffers();
+  if (!parsed) {
+    CLog::Print("FAILED to load font resource #%d: %s\n", fontId, error.c_str());
+    return E_FAIL;
+  }
   return 0;
 }
 
-void TextFont::ParseFnt(std::istream &in) {
+bool TextFont::ParseFnt(std::istream &in, std::string *error) {
   char line[1024];
+  unsigned int number = 0;
+  bool glyphRead = false;
+  bool commonRead = false;
   // A line longer than the buffer fails the read, which ends the description.
   while (in.getline(line, sizeof line)) {
+    ++number;
     if (std::strncmp(line, "char", 4) == 0) {
       int id, x, y, w, h, xOffset, yOffset, xAdvance, page;
       if (std::sscanf(line, "char id=%i x=%i y=%i width=%i height=%i xoffset=%i yoffset=%i xadvance=%i page=%i", &id,
@@ -154,6 +169,7 @@ void TextFont::ParseFnt(std::istream &in) {
       g.xOffset = static_cast<float>(xOffset);
       g.yOffset = static_cast<float>(yOffset - TOP_MARGIN);
       g.xAdvance = static_cast<float>(xAdvance);
+      glyphRead = true;
     } else if (std::strncmp(line, "comm", 4) == 0) {
       unsigned int lh, b, w, h;
       int pages;
@@ -166,8 +182,22 @@ void TextFont::ParseFnt(std::istream &in) {
       scaleW = w;
       scaleH = h;
       height = static_cast<float>(base);
+      commonRead = true;
     }
   }
+  std::string reason;
+  if (!in.eof()) {
+    reason = "line " + std::to_string(number + 1) + " is longer than " + std::to_string(sizeof line - 1) +
+             " characters; the description is not read past it";
+  } else if (!commonRead) {
+    reason = "no \"common\" line with lineHeight, base, scaleW, scaleH and pages";
+  } else if (scaleW == 0 || scaleH == 0) {
+    reason = "the \"common\" line gives scaleW=" + std::to_string(scaleW) + " scaleH=" + std::to_string(scaleH);
+  } else if (!glyphRead) {
+    reason = "no \"char\" line gives a glyph";
+  }
+  if (error) *error = reason;
+  return reason.empty();
 }
 
 void TextFont::Release() {
