@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "EffectTestSupport.h"
 #include "Engine/Graphics/EffectDescriptionReader.h"
 
 namespace {
+
 std::string OnePass(const std::string &body) {
   return "<Effect><Name>E</Name><Technique><Name>T</Name><Pass>" + body + "</Pass></Technique></Effect>";
 }
@@ -218,6 +222,72 @@ TEST(ReaderText, UnparsableOrEmptyInputReadsNothing) {
     EXPECT_TRUE(r.effect.techniques.empty());
     EXPECT_TRUE(r.messages.empty());
   }
+}
+
+namespace {
+// Loads a description named name; the log is read from a mark taken in SetUp.
+class ReaderLog : public ::testing::Test {
+protected:
+  void SetUp() override { m_Log.emplace(); }
+  bool Load(const std::string &name, const std::string &text) {
+    m_Effect.fileName = name;
+    EffectDescriptionReader reader;
+    return reader.Load(text.data(), text.size(), &m_Effect);
+  }
+  std::optional<effects_test::LogCapture> m_Log;
+  Effect m_Effect;
+};
+
+const char kTwoTechniques[] =
+    "<Effect>\n"
+    "  <Name>E</Name>\n"
+    "  <Technique><Name>A</Name><Pass/></Technique>\n"
+    "  <Technique><Name>B</Name><Pass/></Technique>\n"
+    "</Effect>\n";
+}  // namespace
+
+TEST_F(ReaderLog, AWholeDescriptionLogsNothing) {
+  EXPECT_TRUE(Load("WHOLE.XML", kTwoTechniques));
+  EXPECT_EQ(m_Effect.techniques.size(), 2u);
+  EXPECT_EQ(m_Log->Text(), "");
+}
+
+TEST_F(ReaderLog, ACutDescriptionKeepsWhatParsedAndLogsWhereTheParserStopped) {
+  const std::string whole = kTwoTechniques;
+  const std::string cut = whole.substr(0, whole.find("<Name>B"));
+  EXPECT_TRUE(Load("CUT.XML", cut));
+  ASSERT_GE(m_Effect.techniques.size(), 1u);
+  EXPECT_EQ(m_Effect.techniques[0].name, "A");
+  const std::string logged = m_Log->Text();
+  const std::string head = "Error: effect description CUT.XML does not parse whole: ";
+  const std::size_t at = logged.find(head);
+  ASSERT_NE(at, std::string::npos) << logged;
+  int row = 0, column = 0;
+  const std::size_t where = logged.find(" at row ", at);
+  ASSERT_NE(where, std::string::npos) << logged;
+  ASSERT_EQ(std::sscanf(logged.c_str() + where, " at row %d, column %d", &row, &column), 2) << logged;
+  // The text ends inside the second technique's start tag line: "  <Technique>" is line 4.
+  EXPECT_EQ(row, 4) << logged;
+  EXPECT_EQ(column, 14) << logged;
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+}
+
+TEST_F(ReaderLog, ABrokenTagIsPlacedWhereTheParserFoundIt) {
+  EXPECT_TRUE(Load("TAG.XML", "<Effect>\n <Name>X</Nam>\n</Effect>"));
+  EXPECT_NE(m_Log->Text().find("Error: effect description TAG.XML does not parse whole: Error reading end tag. at row 2, "
+                               "column 9\n"),
+            std::string::npos)
+      << m_Log->Text();
+}
+
+TEST_F(ReaderLog, TextAfterANulIsNotReadAndSaysSo) {
+  const std::string text = std::string(kTwoTechniques) + std::string(1, '\0') + "<Effect/>";
+  EXPECT_TRUE(Load("NUL.XML", text));
+  EXPECT_EQ(m_Effect.techniques.size(), 2u);
+  EXPECT_NE(m_Log->Text().find("Error: effect description NUL.XML does not parse whole: a NUL byte at offset " +
+                               std::to_string(std::strlen(kTwoTechniques)) + " ends it\n"),
+            std::string::npos)
+      << m_Log->Text();
 }
 
 TEST(ReaderText, VariableReferences) {

@@ -1,5 +1,6 @@
 #include "Engine/Graphics/EffectDescriptionReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <tinyxml.h>
 
 #include "EffectReaderText.h"
+#include "Engine/Utils/Log.h"
 
 using namespace EffectReaderText;
 
@@ -57,6 +59,21 @@ bool EffectDescriptionReader::Load(const char *text, std::size_t length, Effect 
   TiXmlDocument document;
   std::string data(text ? text : "", text ? length : 0);
   document.Parse(data.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  // What parsed is still read; a cut or broken text must not lose techniques without a word.
+  const char *name = effect && !effect->fileName.empty() ? effect->fileName.c_str() : "(unnamed)";
+  if (document.Error()) {
+    int row = document.ErrorRow(), column = document.ErrorCol();
+    // The parser gives no place when it ran out of text: that place is the text's end.
+    const bool atEnd = row <= 0;
+    if (atEnd) {
+      const std::size_t lineStart = data.rfind('\n') == std::string::npos ? 0 : data.rfind('\n') + 1;
+      row = 1 + static_cast<int>(std::count(data.begin(), data.end(), '\n'));
+      column = 1 + static_cast<int>(data.size() - lineStart);
+    }
+    CLog::Print("Error: effect description %s does not parse whole: %s at row %d, column %d%s\n", name,
+                document.ErrorDesc(), row, column, atEnd ? " (the end of the text)" : "");
+  } else if (const std::size_t nul = data.find('\0'); nul != std::string::npos)
+    CLog::Print("Error: effect description %s does not parse whole: a NUL byte at offset %zu ends it\n", name, nul);
   bool any = false;
   for (const TiXmlElement *e = document.FirstChildElement(); e; e = e->NextSiblingElement())
     if (Is(e, "Effect")) {
