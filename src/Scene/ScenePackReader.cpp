@@ -105,7 +105,7 @@ bool CScenePackReader::Parse(const std::string& packName, google::protobuf::io::
   }
   if (!atEnd) {
     return Fail(packName, "the scene record ends early, at byte " + std::to_string(position) +
-                              " (an end-of-group key, or a zero key with data after it)" + std::to_string(position), scene);
+                              " (an end-of-group key, or a zero key with data after it)", scene);
   }
   if (!scene.IsInitialized()) {
     return Fail(packName, "missing required fields: " + Shorten(scene.InitializationErrorString()), scene);

@@ -201,6 +201,24 @@ TEST(ScenePackReader, MalformedDataFailsWithItsReason) {
   }
 }
 
+TEST(ScenePackReader, EndsEarlyNamesItsBytePositionOnce) {
+  const std::string good = SceneWithMatrix(UnpackedMatrix(Values, 16));
+  const std::string head = "TEST.SSS: the scene record ends early, at byte ";
+  const std::string tail = " (an end-of-group key, or a zero key with data after it)";
+  for (const std::string& bytes : {good + Key(5, 4), good + std::string(1, '\0') + "junk"}) {
+    ScenePack::Scene scene;
+    std::string error;
+    EXPECT_FALSE(Parse(bytes, scene, &error));
+    // The reason, then nothing after it: the position stands once, between the two.
+    ASSERT_GT(error.size(), head.size() + tail.size()) << error;
+    EXPECT_EQ(error.substr(0, head.size()), head) << error;
+    EXPECT_EQ(error.substr(error.size() - tail.size()), tail) << error;
+    const std::string position = error.substr(head.size(), error.size() - head.size() - tail.size());
+    EXPECT_EQ(position.find_first_not_of("0123456789"), std::string::npos) << error;
+    EXPECT_GE(std::stoul(position), good.size()) << error;
+  }
+}
+
 TEST(ScenePackReader, RecursionLimitStopsDeepNesting) {
   // Unknown groups nest without bound in the wire format; the reader gives up past its limit.
   auto nested = [](int depth) {
