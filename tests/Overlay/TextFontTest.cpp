@@ -5,10 +5,10 @@
 #include <string>
 
 #include "DeviceFixture.h"
+#include "Support/LogMark.h"
 #include "Support/TempDir.h"
 
 #include "Engine/Graphics/TextFont.h"
-#include "Engine/Utils/LogFile.h"
 
 namespace {
 
@@ -199,11 +199,11 @@ class TextFontLoadTest : public TextFontTest {
 protected:
   void SetUp() override {
     TextFontTest::SetUp();
-    m_LogMark = GetMainLog().GetText().size();
+    m_Log.Reset();
   }
-  std::string Logged() const { return GetMainLog().GetText().substr(m_LogMark); }
+  std::string Logged() const { return m_Log.Text(); }
 
-  std::size_t m_LogMark = 0;
+  LogMark m_Log;
 };
 
 TEST_F(TextFontLoadTest, DescriptionsThatGiveNoFontFailWithALogLine) {
