@@ -58,7 +58,8 @@ endfunction()
 
 # fernmoor_fuzz(NAME name SOURCES ... LIBS ... [SEEDS dir ...] [DEPENDS target ...])
 # A libFuzzer target (fuzz preset only). SEEDS are directories of seed inputs (source or build tree);
-# DEPENDS names targets that generate them.
+# DEPENDS names targets that generate them. regressions/<name>/ beside the CMakeLists.txt holds every input
+# that ever failed the target, minimised.
 function(fernmoor_fuzz)
   cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;SEEDS;DEPENDS" ${ARGN})
   add_executable(${F_NAME} ${F_SOURCES})
@@ -71,5 +72,5 @@ function(fernmoor_fuzz)
     add_dependencies(${F_NAME} ${F_DEPENDS})
   endif()
   list(JOIN F_SEEDS ";" seeds)
-  file(APPEND "${CMAKE_BINARY_DIR}/fuzz-targets.txt" "${F_NAME}|${seeds}\n")
+  file(APPEND "${CMAKE_BINARY_DIR}/fuzz-targets.txt" "${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}|${seeds}|${CMAKE_CURRENT_SOURCE_DIR}/regressions/${F_NAME}\n")
 endfunction()

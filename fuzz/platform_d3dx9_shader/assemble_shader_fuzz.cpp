@@ -6,6 +6,7 @@
 #include <string>
 
 #include "d3dx9shader.h"
+#include "Support/CheckedBuffers.h"
 #include "Support/SameInclude.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -15,16 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   LPD3DXBUFFER shader = nullptr;
   LPD3DXBUFFER errors = nullptr;
   HRESULT hr = D3DXAssembleShader(text, static_cast<UINT>(size), defines, &include, 0, &shader, &errors);
-  if (SUCCEEDED(hr)) {
-    const DWORD *code = static_cast<const DWORD *>(shader->GetBufferPointer());
-    if (D3DXGetShaderSize(code) != shader->GetBufferSize()) std::abort();
-    shader->Release();
-  }
-  if (errors) {
-    // The error text is one zero-terminated string.
-    const char *message = static_cast<const char *>(errors->GetBufferPointer());
-    if (message[errors->GetBufferSize() - 1] != '\0') std::abort();
-    errors->Release();
-  }
+  if (SUCCEEDED(hr)) CheckProgram(shader);
+  CheckErrors(errors);
   return 0;
 }

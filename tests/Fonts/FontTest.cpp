@@ -147,6 +147,24 @@ TEST_F(FontTest, LoadingCountsTheTextureAndReleaseEmptiesTheFont) {
   EXPECT_TRUE(m_Font.m_Kerning.empty());
 }
 
+// A font loaded again gives its old page's bytes back, so the counters stay at one page however often.
+TEST_F(FontTest, LoadingAgainCountsOnlyTheCurrentPage) {
+  const int32_t before = m_RD->m_LoadedTextureMemory;
+  const int32_t totalBefore = m_RD->m_TotalMemory;
+  const std::vector<uint8_t> bytes = OneGlyph('1', 'A').Bytes();
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(Load(bytes));
+  EXPECT_EQ(m_RD->m_LoadedTextureMemory - before, 8 * 8 * 4);
+  EXPECT_EQ(m_RD->m_TotalMemory - totalBefore, 8 * 8 * 4);
+  m_Font.Release();
+  EXPECT_EQ(m_RD->m_LoadedTextureMemory, before);
+  EXPECT_EQ(m_RD->m_TotalMemory, totalBefore);
+  {
+    Font other;
+    ASSERT_TRUE(other.LoadFromMemory(bytes.data(), static_cast<unsigned int>(bytes.size())));
+  }
+  EXPECT_EQ(m_RD->m_LoadedTextureMemory, before);
+}
+
 TEST_F(FontTest, MissingFilesAndResourcesAreRefused) {
   EXPECT_FALSE(m_Font.LoadFromFile("/nonexistent/NewFont.fnt"));
   EXPECT_FALSE(m_Font.LoadFromFile(nullptr));

@@ -8,6 +8,7 @@
 #include "Support/LogMark.h"
 #include "Support/TempDir.h"
 
+#include "Engine/Graphics/RenderDevice.h"
 #include "Engine/Graphics/TextFont.h"
 
 namespace {
@@ -176,6 +177,20 @@ TEST_F(TextFontTest, TheBuiltFontLoads) {
   ASSERT_NE(indices, nullptr);
   const WORD second[6] = {4, 5, 6, 5, 7, 6};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(indices[6 + i], second[i]);
+}
+
+// Loading again and releasing give the old page's bytes back to the device's counters.
+TEST_F(TextFontTest, LoadingAgainCountsOnlyTheCurrentPage) {
+  CRenderDevice *rd = CRenderDevice::Instance();
+  const int32_t page = static_cast<int32_t>(CRenderDevice::GetTextureMemorySize(m_Font.texture));
+  ASSERT_GT(page, 0);
+  const int32_t loaded = rd->m_LoadedTextureMemory, total = rd->m_TotalMemory;
+  const std::string base = std::string(FERNMOOR_FONTS_DIR) + "/TextFont";
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(m_Font.LoadFromFile(m_Device, base.c_str()), S_OK);
+  EXPECT_EQ(rd->m_LoadedTextureMemory, loaded);
+  EXPECT_EQ(rd->m_TotalMemory, total);
+  m_Font.Release();
+  EXPECT_EQ(rd->m_LoadedTextureMemory, loaded - page);
 }
 
 TEST_F(TextFontTest, MissingFilesGiveTheirError) {

@@ -211,6 +211,25 @@ TEST(ShaderAssembler, MacrosFromTheTextAndFromTheCaller) {
   EXPECT_EQ(Hex(r.tokens), Hex(expected));
 }
 
+// Conditions compute in 64-bit two's complement: what overflows wraps, never undefined.
+TEST(ShaderAssembler, ConditionsThatOverflowWrap) {
+  const AssembleResult with = AssembleText("vs_1_1\nmov oT0, v0\n");
+  ASSERT_EQ(with.hr, S_OK) << with.errors;
+  const char *const conditions[] = {
+      "9223372036854775807 + 1 < 0",
+      "1 - -9223372036854775807 < 0",
+      "4611686018427387904 * 2 < 0",
+      "-(-9223372036854775807 - 1) < 0",
+      "(-9223372036854775807 - 1) / -1 < 0",
+      "(-9223372036854775807 - 1) % -1 == 0",
+  };
+  for (const char *condition : conditions) {
+    const AssembleResult r = AssembleText(std::string("vs_1_1\n#if ") + condition + "\nmov oT0, v0\n#endif\n");
+    ASSERT_EQ(r.hr, S_OK) << condition << "\n" << r.errors;
+    EXPECT_EQ(Hex(r.tokens), Hex(with.tokens)) << condition;
+  }
+}
+
 // An include handler that serves named texts and records what it was asked.
 class CMapInclude : public ID3DXInclude {
  public:

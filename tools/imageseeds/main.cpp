@@ -1,5 +1,7 @@
-// Writes one small image file of every kind the D3DX image loaders read, as seeds for their fuzz target.
-// Usage: imageseeds <output directory>
+// Writes one small image file of every kind the D3DX image loaders read, as seeds for their fuzz target; with
+// "maps", a DDS of every kind the scene's texture maps load instead, each after the byte that target reads first
+// (the mip levels to cut).
+// Usage: imageseeds <output directory> [maps]
 #include <cstdio>
 #include <string>
 
@@ -35,12 +37,14 @@ ImageSet Single(D3DFORMAT format, UINT w, UINT h) {
   return set;
 }
 
-bool Write(const std::string &dir, const char *name, D3DXIMAGE_FILEFORMAT format, const ImageSet &set) {
+bool Write(const std::string &dir, const char *name, D3DXIMAGE_FILEFORMAT format, const ImageSet &set,
+           const std::vector<BYTE> &lead = {}) {
   std::vector<BYTE> bytes;
   if (FAILED(EncodeImage(format, set, &bytes))) {
     std::fprintf(stderr, "imageseeds: cannot encode %s\n", name);
     return false;
   }
+  bytes.insert(bytes.begin(), lead.begin(), lead.end());
   const std::string path = dir + "/" + name;
   std::FILE *f = std::fopen(path.c_str(), "wb");
   if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
@@ -52,12 +56,29 @@ bool Write(const std::string &dir, const char *name, D3DXIMAGE_FILEFORMAT format
 
 }  // namespace
 
+// The DDS kinds a texture map reads, cut by 0, 1 or 2 levels (0x80: every level the size allows).
+bool WriteMaps(const std::string &dir) {
+  bool ok = true;
+  ok &= Write(dir, "dxt1.dds", D3DXIFF_DDS, Chain(D3DFMT_DXT1, 32, 1), {1});
+  ok &= Write(dir, "dxt3.dds", D3DXIFF_DDS, Chain(D3DFMT_DXT3, 16, 1), {0});
+  ok &= Write(dir, "dxt5.dds", D3DXIFF_DDS, Chain(D3DFMT_DXT5, 32, 1), {2});
+  ok &= Write(dir, "argb.dds", D3DXIFF_DDS, Chain(D3DFMT_A8R8G8B8, 32, 1), {0x81});
+  ok &= Write(dir, "xrgb.dds", D3DXIFF_DDS, Chain(D3DFMT_X8R8G8B8, 16, 1), {0});
+  ok &= Write(dir, "r5g6b5.dds", D3DXIFF_DDS, Chain(D3DFMT_R5G6B5, 16, 1), {1});
+  ok &= Write(dir, "x1r5g5b5.dds", D3DXIFF_DDS, Chain(D3DFMT_X1R5G5B5, 16, 1), {0});
+  ok &= Write(dir, "a4r4g4b4.dds", D3DXIFF_DDS, Chain(D3DFMT_A4R4G4B4, 16, 1), {1});
+  ok &= Write(dir, "a8.dds", D3DXIFF_DDS, Chain(D3DFMT_A8, 16, 1), {0});
+  ok &= Write(dir, "cube.dds", D3DXIFF_DDS, Chain(D3DFMT_X8R8G8B8, 8, 6), {0});
+  return ok;
+}
+
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: imageseeds <output directory>\n");
+  if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "maps")) {
+    std::fprintf(stderr, "usage: imageseeds <output directory> [maps]\n");
     return 2;
   }
   const std::string dir = argv[1];
+  if (argc == 3) return WriteMaps(dir) ? 0 : 1;
   bool ok = true;
   ok &= Write(dir, "rgba.png", D3DXIFF_PNG, Single(D3DFMT_A8R8G8B8, 9, 6));
   ok &= Write(dir, "rgb.png", D3DXIFF_PNG, Single(D3DFMT_X8R8G8B8, 5, 7));

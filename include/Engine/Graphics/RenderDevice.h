@@ -69,6 +69,8 @@ public:
   static UINT GetBytesPerPixel(D3DFORMAT format);
   void SubtractVertexBufferMemory(UINT bytes);
   void SubtractIndexBufferMemory(UINT bytes);
+  // Releases a loaded texture counted in the memory totals, takes its bytes off them and clears the pointer.
+  void ReleaseCountedTexture(IDirect3DTexture9 *&texture);
 
   // Sets random states through the cache, reads them back from the device and logs every disagreement.
   void SelfTest();

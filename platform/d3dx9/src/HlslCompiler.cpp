@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "HlslGlobalNames.h"
 #include "ShaderBytecode.h"
 
 namespace fernmoor::hlsl {
@@ -168,9 +169,11 @@ std::string Preamble(const D3DXMACRO *defines) {
 class CIncludeBridge final : public glslang::TShader::Includer {
  public:
   explicit CIncludeBridge(ID3DXInclude *handler) : m_handler(handler) {}
-  IncludeResult *includeLocal(const char *name, const char *, size_t) override { return Open(D3DXINCLUDE_LOCAL, name); }
-  IncludeResult *includeSystem(const char *name, const char *, size_t) override {
-    return Open(D3DXINCLUDE_SYSTEM, name);
+  IncludeResult *includeLocal(const char *name, const char *, size_t depth) override {
+    return Open(D3DXINCLUDE_LOCAL, name, depth);
+  }
+  IncludeResult *includeSystem(const char *name, const char *, size_t depth) override {
+    return Open(D3DXINCLUDE_SYSTEM, name, depth);
   }
   // The text of every file served, by its name.
   const std::map<std::string, std::string> &Texts() const { return m_texts; }
@@ -181,14 +184,19 @@ class CIncludeBridge final : public glslang::TShader::Includer {
   }
 
  private:
-  IncludeResult *Open(D3DXINCLUDE_TYPE type, const char *name) {
+  // The effect and assembly preprocessors' bounds: a file that includes itself, once or several times,
+  // ends there, not when memory does (glslang sets no limit of its own).
+  static constexpr size_t kMaxDepth = 16;
+  static constexpr int kMaxIncludes = 256;
+  IncludeResult *Open(D3DXINCLUDE_TYPE type, const char *name, size_t depth) {
     LPCVOID data = nullptr;
     UINT bytes = 0;
-    if (!m_handler || FAILED(m_handler->Open(type, name, nullptr, &data, &bytes)) || !data) return nullptr;
+    if (depth > kMaxDepth || ++m_opened > kMaxIncludes || !m_handler || FAILED(m_handler->Open(type, name, nullptr, &data, &bytes)) || !data) return nullptr;
     m_texts[name].assign(static_cast<const char *>(data), bytes);
     return new IncludeResult(name, static_cast<const char *>(data), bytes, const_cast<void *>(data));
   }
   ID3DXInclude *m_handler;
+  int m_opened = 0;
   std::map<std::string, std::string> m_texts;  // kept for the columns of their messages
 };
 
@@ -376,25 +384,42 @@ bool CompileHlsl(std::string_view source, const D3DXMACRO *defines, ID3DXInclude
   InitializeOnce();
   const bool pixel = fernmoor::shader::IsPixelVersion(version);
   const EShLanguage language = pixel ? EShLangFragment : EShLangVertex;
-  glslang::TShader shader(language);
   const std::string text(source);
   const char *strings[] = {text.c_str()};
   const int lengths[] = {static_cast<int>(text.size())};
   const char *names[] = {sourceName};
-  shader.setStringsWithLengthsAndNames(strings, lengths, names, 1);
   const std::string preamble = Preamble(defines);
-  shader.setPreamble(preamble.c_str());
-  shader.setEntryPoint(entry);
-  shader.setSourceEntryPoint(entry);
-  shader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
-  shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
-  shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
-  shader.setEnvTargetHlslFunctionality1();
-  shader.setHlslIoMapping(true);
-  shader.setAutoMapLocations(true);
-  shader.setAutoMapBindings(true);
+  auto configure = [&](glslang::TShader &shader) {
+    shader.setStringsWithLengthsAndNames(strings, lengths, names, 1);
+    shader.setPreamble(preamble.c_str());
+    shader.setEntryPoint(entry);
+    shader.setSourceEntryPoint(entry);
+    shader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
+    shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    shader.setEnvTargetHlslFunctionality1();
+    shader.setHlslIoMapping(true);
+    shader.setAutoMapLocations(true);
+    shader.setAutoMapBindings(true);
+  };
   const EShMessages messages =
       static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl | EShMsgHlslDX9Compatible);
+  {
+    // glslang's parser crashes on a global redefined with another type and on an entry point's unnamed
+    // parameter, so the preprocessed text is checked for them first; a preprocessing error is the parse's.
+    glslang::TShader scan(language);
+    configure(scan);
+    CIncludeBridge scanIncluder(include);
+    std::string preprocessed;
+    scan.preprocess(GetDefaultResources(), 100, ENoProfile, false, false, messages, &preprocessed, scanIncluder);
+    const std::string refused = CheckGlobalNames(preprocessed, sourceName, entry);
+    if (!refused.empty()) {
+      *errors = RewriteLog(refused, source, sourceName, scanIncluder.Texts());
+      return false;
+    }
+  }
+  glslang::TShader shader(language);
+  configure(shader);
   CIncludeBridge includer(include);
   if (!shader.parse(GetDefaultResources(), 100, false, messages, includer)) {
     *errors = RewriteLog(shader.getInfoLog(), source, sourceName, includer.Texts());

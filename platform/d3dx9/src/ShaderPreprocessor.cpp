@@ -131,8 +131,8 @@ class CConditionParser {
   long Additive() {
     long v = Multiplicative();
     for (;;) {
-      if (Accept("+")) v += Multiplicative();
-      else if (Accept("-")) v -= Multiplicative();
+      if (Accept("+")) v = Wrapped(Unsigned(v) + Unsigned(Multiplicative()));
+      else if (Accept("-")) v = Wrapped(Unsigned(v) - Unsigned(Multiplicative()));
       else return v;
     }
   }
@@ -140,7 +140,7 @@ class CConditionParser {
     long v = Unary();
     for (;;) {
       if (Accept("*")) {
-        v *= Unary();
+        v = Wrapped(Unsigned(v) * Unsigned(Unary()));
       } else if (Accept("/") || Accept("%")) {
         bool divide = m_tokens[m_pos - 1].text == "/";
         long d = Unary();
@@ -148,15 +148,21 @@ class CConditionParser {
           if (m_error.empty()) m_error = "division by zero";
           return 0;
         }
-        v = divide ? v / d : v % d;
+        // The one quotient that does not fit wraps like the other operators.
+        if (d == -1) v = divide ? Wrapped(0 - Unsigned(v)) : 0;
+        else v = divide ? v / d : v % d;
       } else {
         return v;
       }
     }
   }
+  // Conditions compute in two's complement and wrap, so no text overflows them.
+  static unsigned long Unsigned(long v) { return static_cast<unsigned long>(v); }
+  static long Wrapped(unsigned long v) { return static_cast<long>(v); }
+
   long Unary() {
     if (Accept("!")) return !Unary();
-    if (Accept("-")) return -Unary();
+    if (Accept("-")) return Wrapped(0 - Unsigned(Unary()));
     if (Accept("+")) return Unary();
     return Primary();
   }

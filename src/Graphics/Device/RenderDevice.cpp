@@ -368,3 +368,12 @@ void CRenderDevice::SubtractIndexBufferMemory(UINT bytes) {
   m_IndexBufferMemory -= static_cast<int32_t>(bytes);
   m_TotalMemory -= static_cast<int32_t>(bytes);
 }
+
+void CRenderDevice::ReleaseCountedTexture(IDirect3DTexture9 *&texture) {
+  if (!texture) return;
+  const auto bytes = static_cast<int32_t>(GetTextureMemorySize(texture));
+  m_TotalMemory -= bytes;
+  m_LoadedTextureMemory -= bytes;
+  texture->Release();
+  texture = nullptr;
+}

@@ -148,7 +148,7 @@ bool Font::LoadFromMemory(const void *data, unsigned int size) {
     m_Glyphs[static_cast<size_t>(first)].kerning[second] = pair.amount;
   }
 
-  if (m_Texture) m_Texture->Release();
+  rd->ReleaseCountedTexture(m_Texture);
   m_Texture = texture;
   const auto textureBytes = static_cast<int32_t>(CRenderDevice::GetTextureMemorySize(texture));
   rd->m_TotalMemory += textureBytes;
@@ -197,10 +197,7 @@ int Font::DrawTextClipped(const std::string &text, const D3DXVECTOR2 &position, 
 }
 
 void Font::Release() {
-  if (m_Texture) {
-    m_Texture->Release();
-    m_Texture = nullptr;
-  }
+  CRenderDevice::Instance()->ReleaseCountedTexture(m_Texture);
   m_Glyphs.clear();
   m_Kerning.clear();
 }

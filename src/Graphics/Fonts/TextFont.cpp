@@ -101,7 +101,7 @@ HRESULT TextFont::LoadFromFile(IDirect3DDevice9 *dev, const char *baseName) {
                                                   D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
                                                   nullptr, nullptr, &loaded);
   if (FAILED(hr)) return hr;
-  if (texture) texture->Release();
+  CRenderDevice::Instance()->ReleaseCountedTexture(texture);
   texture = loaded;
   CountTexture();
   std::ifstream in(name + ".fnt", std::ios::binary);
@@ -124,7 +124,7 @@ HRESULT TextFont::LoadFromResource(IDirect3DDevice9 *dev, int fontId, int textur
                                                       D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
                                                       D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &loaded);
   if (FAILED(hr)) return hr;
-  if (texture) texture->Release();
+  CRenderDevice::Instance()->ReleaseCountedTexture(texture);
   texture = loaded;
   CountTexture();
   HRSRC resource = FindResourceA(nullptr, MAKEINTRESOURCEA(fontId), RT_RCDATA);
@@ -201,10 +201,7 @@ bool TextFont::ParseFnt(std::istream &in, std::string *error) {
 }
 
 void TextFont::Release() {
-  if (texture) {
-    texture->Release();
-    texture = nullptr;
-  }
+  CRenderDevice::Instance()->ReleaseCountedTexture(texture);
   std::fill(std::begin(glyphs), std::end(glyphs), Glyph{});
   vertexBuffer.reset();
   indexBuffer.reset();

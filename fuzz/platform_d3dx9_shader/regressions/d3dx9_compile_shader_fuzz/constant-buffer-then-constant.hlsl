@@ -1,0 +1,2 @@
+cbuffer B { float2 E; };
+float E;

@@ -1,0 +1,3 @@
+#include "self"
+#include "self"
+float4 main() : COLOR { return 0; }

@@ -1,0 +1,3 @@
+#define D(t) t E;
+D(float)
+D(float2)

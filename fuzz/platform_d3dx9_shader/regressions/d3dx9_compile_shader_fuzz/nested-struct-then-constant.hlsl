@@ -1,0 +1,2 @@
+struct A { struct E { float b; } m; };
+float E;

@@ -1,0 +1,2 @@
+float f(struct E { float a; } q) { return 0; }
+float E;

@@ -1,0 +1,2 @@
+sampler E;
+float E;

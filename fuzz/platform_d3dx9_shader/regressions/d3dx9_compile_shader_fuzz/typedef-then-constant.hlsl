@@ -1,0 +1,2 @@
+typedef float2 E;
+float E;

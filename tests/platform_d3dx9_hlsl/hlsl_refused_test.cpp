@@ -1,0 +1,205 @@
+// Texts that crashed glslang's HLSL front end: a global constant whose name a global of another type, a
+// type or a constant-buffer member already has. They are refused with a redefinition error instead.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "DeviceFixture.h"
+#include "HlslTestSupport.h"
+#include "d3dx9effect.h"
+
+namespace fernmoor::hlsl::testing {
+namespace {
+
+struct RefusedCase {
+  const char *label;
+  std::string source;
+  unsigned line;  // of the second declaration
+};
+
+const std::string kMain = "\nfloat4 main() : COLOR { return 0; }\n";
+
+// The first is what the effect reader made of a pass binding one variable to a matrix and a vector.
+const RefusedCase kRefused[] = {
+    {"MatrixThenVector", "float4x4 EyePosition : register(c0);\nfloat4 EyePosition : register(c4);\nT", 2},
+    {"ScalarThenVector", "float E;\nfloat2 E;" + kMain, 2},
+    {"ArrayThenScalar", "float E[2];\nfloat E;" + kMain, 2},
+    {"StaticThenConstant", "static float E;\nfloat2 E;" + kMain, 2},
+    {"StructThenConstant", "struct E { float a; };\nfloat E;" + kMain, 2},
+    {"NestedStructThenConstant", "struct A { struct E { float b; } m; };\nfloat E;" + kMain, 2},
+    {"ParameterStructThenConstant", "float f(struct E { float a; } q) { return 0; }\nfloat E;" + kMain, 2},
+    {"AnonymousStructThenConstant", "struct { float a; } E;\nfloat E;" + kMain, 2},
+    {"TypedefThenConstant", "typedef float2 E;\nfloat E;" + kMain, 2},
+    {"SamplerThenConstant", "sampler E;\nfloat E;" + kMain, 2},
+    {"TextureThenConstant", "Texture2D E;\nfloat E;" + kMain, 2},
+    {"ConstantBufferThenConstant", "cbuffer B { float2 E; };\nfloat E;" + kMain, 2},
+    {"AnnotatedThenConstant", "float E < string a = \"x\"; >;\nfloat2 E;" + kMain, 2},
+    {"MadeByMacros", "#define D(t) t E;\nD(float)\nD(float2)" + kMain, 3},
+    // glslang reads a name after an unclosed array size as the declaration's next name.
+    {"AgainAfterAnUnclosedSize", "float4x4 E[V\nE;" + kMain, 2},
+    // And a name after a declared name as another one.
+    {"AgainAfterAName", "float4x4 D E : register(c0);\nfloat4 E;" + kMain, 2},
+    // And a name after an unclosed register list.
+    {"AgainAfterAnUnclosedRegister", "float4x4 E : register(c0);\nfloat4 D : register(c4 E : register(c8);" + kMain, 2},
+};
+
+// Listings name a case by its label, not by its bytes.
+void PrintTo(const RefusedCase &c, std::ostream *out) { *out << c.label; }
+
+class HlslRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(HlslRefused, IsARedefinitionError) {
+  const RefusedCase &c = GetParam();
+  for (const char *profile : {"vs_2_0", "ps_2_0"}) {
+    SCOPED_TRACE(profile);
+    const Compiled out = Compile(c.source, profile);
+    EXPECT_EQ(out.hr, E_FAIL);
+    EXPECT_TRUE(out.tokens.empty());
+    const std::string place = "memory(" + std::to_string(c.line) + ",";
+    EXPECT_EQ(out.errors.rfind(place, 0), 0u) << out.errors;
+    EXPECT_NE(out.errors.find("error X3003: redefinition 'E"), std::string::npos) << out.errors;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HlslRefused, ::testing::ValuesIn(kRefused),
+                         [](const ::testing::TestParamInfo<RefusedCase> &info) { return info.param.label; });
+
+// An entry point that takes an unnamed parameter crashed glslang too; it is refused as an entry point error.
+TEST(HlslRefusedEntry, UnnamedParameterIsAnEntryPointError) {
+  const char *const refused[] = {
+      "float4 main(float) : POSITION { return 0; }",
+      "float4 main(in float : TEXCOORD0) : POSITION { return 0; }",
+      "float4 main(float4 p : POSITION, float) : POSITION { return p; }",
+      "float4 main(float[2]) : POSITION { return 0; }",
+      "float4 main(float = 1) : POSITION { return 0; }",
+      "float4 main(vector<float, 4>) : POSITION { return 0; }",
+      "float4 main(float a);\nfloat4 main(float) : POSITION { return 0; }",
+  };
+  for (const char *source : refused) {
+    const Compiled out = Compile(source, "vs_2_0");
+    EXPECT_EQ(out.hr, E_FAIL) << source;
+    EXPECT_NE(out.errors.find("error X3501: entry point parameter without a name 'main'"), std::string::npos)
+        << source << "\n" << out.errors;
+  }
+  const char *const accepted[] = {
+      "float4 main(void) : POSITION { return 0; }",
+      "float f(float) { return 0; }\nfloat4 main() : POSITION { return f(1); }",
+      "float4 main(float4 p[2] : TEXCOORD0, vector<float, 4> q : TEXCOORD2, uniform float4 c) : POSITION "
+      "{ return p[0] + q + c; }",
+  };
+  for (const char *source : accepted) {
+    const Compiled out = Compile(source, "vs_2_0");
+    EXPECT_EQ(out.hr, D3D_OK) << source << "\n" << out.errors;
+  }
+}
+
+// A text that includes itself twice would double at every level: includes stop at 16 deep and 256 files.
+TEST(HlslRefusedEntry, SelfIncludeEndsWithAnError) {
+  class SelfInclude : public ID3DXInclude {
+   public:
+    explicit SelfInclude(const std::string &text) : m_text(text) {}
+    HRESULT Open(D3DXINCLUDE_TYPE, LPCSTR, LPCVOID, LPCVOID *data, UINT *bytes) override {
+      ++opened;
+      *data = m_text.data();
+      *bytes = static_cast<UINT>(m_text.size());
+      return S_OK;
+    }
+    HRESULT Close(LPCVOID) override {
+      ++closed;
+      return S_OK;
+    }
+    int opened = 0, closed = 0;
+
+   private:
+    const std::string &m_text;
+  };
+  const std::string text = "#include \"self\"\n#include \"self\"\nfloat4 main() : COLOR { return 0; }\n";
+  SelfInclude include(text);
+  LPD3DXBUFFER code = nullptr, errors = nullptr;
+  EXPECT_EQ(D3DXCompileShader(text.c_str(), static_cast<UINT>(text.size()), nullptr, &include, "main", "ps_2_0", 0,
+                              &code, &errors, nullptr),
+            E_FAIL);
+  EXPECT_EQ(code, nullptr);
+  ASSERT_NE(errors, nullptr);
+  errors->Release();
+  EXPECT_LE(include.opened, 2 * 256);
+  EXPECT_EQ(include.opened, include.closed);
+}
+
+// A postfix ++ or -- among a call's arguments crashed glslang where it cannot apply (a global, a number).
+TEST(HlslRefusedEntry, PostfixStepInACallIsRefused) {
+  const char *const refused[] = {
+      "float g;\nfloat4 main() : COLOR { return sin(g--); }",
+      "float g;\nfloat4 main() : COLOR { return float4(1, g++, 0, 0); }",
+      "float t;\nfloat s = m(1 + t--);\nfloat4 main() : COLOR { return s; }",
+      "float4 main() : COLOR { return sin((1)++); }",
+  };
+  for (const char *source : refused) {
+    const Compiled out = Compile(source, "ps_2_0");
+    EXPECT_EQ(out.hr, E_FAIL) << source;
+    EXPECT_NE(out.errors.find("postfix increment or decrement in a call's arguments is not supported"),
+              std::string::npos)
+        << source << "\n" << out.errors;
+  }
+  const char *const accepted[] = {
+      "float4 main() : COLOR { float4 c = 0; for (int i = 0; i < 2; i++) c += sin(i - -1); return c; }",
+      "float4 main() : COLOR { float x = 1; x--; return sin(--x); }",
+  };
+  for (const char *source : accepted) {
+    const Compiled out = Compile(source, "ps_2_0");
+    EXPECT_EQ(out.hr, D3D_OK) << source << "\n" << out.errors;
+  }
+}
+
+// A constant array whose size is no expression crashed glslang.
+TEST(HlslRefusedEntry, ArraySizeThatIsNoExpressionIsRefused) {
+  for (const char *size : {":", "1:", ")", "*", "."}) {
+    const std::string source = std::string("static const float k[") + size + "] = {1};" + kMain;
+    const Compiled out = Compile(source, "ps_2_0");
+    EXPECT_EQ(out.hr, E_FAIL) << source;
+    EXPECT_NE(out.errors.find("array size or index is not an expression"), std::string::npos) << out.errors;
+  }
+  const Compiled ternary = Compile("static const float k[2 > 1 ? 2 : 1] = {1, 2};\n[unroll] float4 f() { return 0; }"
+                                   "\nfloat4 main() : COLOR { return k[-1 + 1] * f() + k[.5]; }", "ps_2_0");
+  EXPECT_EQ(ternary.errors.find("array size or index is not an expression"), std::string::npos) << ternary.errors;
+}
+
+// What the check must let through: one global declared twice alike (as the effect reader's constants and
+// the text may), and names that are not globals.
+TEST(HlslGlobalNames, LeavesOtherTextsToTheCompiler) {
+  const std::string accepted[] = {
+      "float4 Tint : register(c0);\nfloat4 Tint;" + kMain,
+      "float4 E;\nvector<float, 4> F;\nstatic const float G = 1, H[2] = {1, 2};" + kMain,
+      "struct S { float E; };\nfloat E;\nfloat4 f(float E) { struct T { float a; } t; return E; }\nfloat T;" + kMain,
+      "namespace N { float E; }\nfloat2 E;" + kMain,
+      "float E(float a) { return a; }\nfloat4 main(uniform float4 E : COLOR0) : COLOR { return E; }\n",
+  };
+  for (const std::string &source : accepted) {
+    const Compiled out = Compile(source, "ps_2_0");
+    EXPECT_EQ(out.errors.find("X3003"), std::string::npos) << source << "\n" << out.errors;
+  }
+  EXPECT_EQ(Compile(accepted[0], "ps_2_0").hr, D3D_OK);
+}
+
+// An effect's shaders go through the same check: creating the effect fails with the error.
+class HlslRefusedEffect : public d3d9::testing::DeviceTest {};
+
+TEST_F(HlslRefusedEffect, CreateEffectRefusesTheText) {
+  const std::string text =
+      "float4x4 E;\nfloat4 E;\nfloat4 PS() : COLOR { return 0; }\n"
+      "technique T { pass P { PixelShader = compile ps_2_0 PS(); } }\n";
+  ID3DXEffect *effect = nullptr;
+  LPD3DXBUFFER errors = nullptr;
+  EXPECT_EQ(D3DXCreateEffect(device, text.data(), static_cast<UINT>(text.size()), nullptr, nullptr, 0, nullptr,
+                             &effect, &errors),
+            E_FAIL);
+  EXPECT_EQ(effect, nullptr);
+  ASSERT_NE(errors, nullptr);
+  const std::string message = static_cast<const char *>(errors->GetBufferPointer());
+  errors->Release();
+  EXPECT_EQ(message.rfind("memory(2,8): error X3003: redefinition 'E'", 0), 0u) << message;
+}
+
+}  // namespace
+}  // namespace fernmoor::hlsl::testing
