@@ -69,6 +69,7 @@ public:
     RowProjection = 9,
     RowSpecular = 10,
   };
+  static_assert(MapCount == RowSpecular + 1, "one slot per map row");
   // The per-light array semantics, in the order of the light arrays.
   static constexpr int LightArrayCount = 8;
   static constexpr int LightVariableCount = 8;

@@ -1,6 +1,7 @@
 // The fixed-function pixel program (the texture stages and the specular add) and the pixel epilogue
 // that every pixel program ends with (fog blend, alpha test).
 #include <cstring>
+#include <iterator>
 
 #include "GlFixedFunction.h"
 #include "GlFixedFunctionText.h"
@@ -161,6 +162,7 @@ std::string FixedFunctionPixelGlsl(const FixedFunctionKey &key) {
   const char *flat = k.flatShade ? "flat " : "";
   Append(s, "%sin vec4 fm_v_COLOR0;\n%sin vec4 fm_v_COLOR1;\n", flat, flat);
   static const char *kSampler[] = {"", "sampler2D", "samplerCube", "sampler3D"};
+  static_assert(std::size(kSampler) == kTextureVolume + 1);
   for (UINT i = 0; i < k.stageCount; ++i) {
     const uint8_t kind = k.stages[i].texture;
     if (kind == kTextureNone) continue;
@@ -204,8 +206,10 @@ std::string PixelEpilogueGlsl(const PixelEpilogueKey &key) {
   if (key.fog) s += "  fm_o_COLOR0.rgb = mix(fm_ff.fogColor.rgb, fm_o_COLOR0.rgb, fogFactor);\n";
   if (key.alphaFunc) {
     // Compared as the 8-bit value against ALPHAREF, as the hardware does.
+    // By D3DCMPFUNC; ALWAYS makes no key (no test).
     static const char *kPass[] = {"", "false", "alpha < ref", "alpha == ref", "alpha <= ref",
                                   "alpha > ref", "alpha != ref", "alpha >= ref"};
+    static_assert(std::size(kPass) == D3DCMP_ALWAYS);
     Append(s,
            "  float alpha = floor(clamp(fm_o_COLOR0.a, 0.0, 1.0) * 255.0 + 0.5);\n"
            "  float ref = fm_ff.alphaRef.x;\n"

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 namespace fernmoor::d3d9 {
@@ -231,6 +232,7 @@ bool ParseAttributeName(const std::string &name, BYTE &usage, BYTE &usageIndex) 
   static const char *const kUsages[] = {"POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL", "PSIZE",
                                         "TEXCOORD", "TANGENT",     "BINORMAL",     "TESSFACTOR", "POSITIONT",
                                         "COLOR",    "FOG",         "DEPTH",        "SAMPLE"};
+  static_assert(std::size(kUsages) == MAXD3DDECLUSAGE + 1);
   if (name.rfind("fm_a_", 0) != 0) return false;
   size_t digits = name.size();
   while (digits > 5 && std::isdigit(static_cast<unsigned char>(name[digits - 1]))) --digits;
@@ -238,7 +240,7 @@ bool ParseAttributeName(const std::string &name, BYTE &usage, BYTE &usageIndex) 
   const std::string word = name.substr(5, digits - 5);
   const int index = std::stoi(name.substr(digits));
   if (index > 15) return false;
-  for (BYTE u = 0; u < sizeof kUsages / sizeof kUsages[0]; ++u)
+  for (BYTE u = 0; u < std::size(kUsages); ++u)
     if (word == kUsages[u]) {
       usage = u;
       usageIndex = static_cast<BYTE>(index);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -53,7 +54,8 @@ const char *UsageName(unsigned usage) {
   static const char *const kNames[] = {"POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL",   "PSIZE",
                                        "TEXCOORD", "TANGENT",     "BINORMAL",     "TESSFACTOR", "POSITIONT",
                                        "COLOR",    "FOG",         "DEPTH",        "SAMPLE"};
-  return usage < 14 ? kNames[usage] : nullptr;
+  static_assert(std::size(kNames) == MAXD3DDECLUSAGE + 1);
+  return usage < std::size(kNames) ? kNames[usage] : nullptr;
 }
 
 const char *ComparisonOperator(unsigned comparison) {

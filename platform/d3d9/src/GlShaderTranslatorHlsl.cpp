@@ -1,5 +1,6 @@
 // HLSL programs arrive already as GLSL with their maps: they only need the stage's description.
 #include <algorithm>
+#include <iterator>
 
 #include "GlShaderTranslator.h"
 
@@ -11,7 +12,8 @@ int UsageCode(const std::string &usage) {
   static const char *const kNames[] = {"POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL",   "PSIZE",
                                        "TEXCOORD", "TANGENT",     "BINORMAL",     "TESSFACTOR", "POSITIONT",
                                        "COLOR",    "FOG",         "DEPTH",        "SAMPLE"};
-  for (int i = 0; i < 14; ++i)
+  static_assert(std::size(kNames) == MAXD3DDECLUSAGE + 1);
+  for (int i = 0; i < int(std::size(kNames)); ++i)
     if (usage == kNames[i]) return i;
   return -1;
 }

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+
+#include "d3d9types.h"
 
 namespace fernmoor::shader {
 
@@ -192,7 +195,8 @@ int UsageOf(const std::string &name) {
   static const char *const kUsages[] = {"position", "blendweight", "blendindices", "normal",   "psize",
                                         "texcoord", "tangent",     "binormal",     "tessfactor", "positiont",
                                         "color",    "fog",         "depth",        "sample"};
-  for (int i = 0; i < 14; ++i)
+  static_assert(std::size(kUsages) == MAXD3DDECLUSAGE + 1);
+  for (int i = 0; i < int(std::size(kUsages)); ++i)
     if (name == kUsages[i]) return i;
   return -1;
 }

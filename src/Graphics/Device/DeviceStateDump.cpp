@@ -1,6 +1,7 @@
 #include "Engine/Graphics/DeviceStateDump.h"
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -283,7 +284,9 @@ void WriteAll(const std::string &folder) {
 std::string GetSamplerStateName(std::uint32_t state) {
   static const char *const names[] = {"AddressU",  "AddressV",  "AddressW",      "BorderColor", "MagFilter",
                                       "MinFilter", "MipFilter", "MipMapLodBias", "MaxMipLevel", "MaxAnisotropy"};
-  return state >= 1 && state <= 10 ? names[state - 1] : Printf("Undefined: %u", state);
+  static_assert(std::size(names) == D3DSAMP_MAXANISOTROPY - D3DSAMP_ADDRESSU + 1);
+  return state >= D3DSAMP_ADDRESSU && state <= D3DSAMP_MAXANISOTROPY ? names[state - D3DSAMP_ADDRESSU]
+                                                                       : Printf("Undefined: %u", state);
 }
 
 std::string GetSamplerStateValueName(std::uint32_t state, std::uint32_t value) {

@@ -6,6 +6,7 @@
 #include <dxerr.h>
 
 #include "Engine/Graphics/DeviceObject.h"
+#include "Engine/Utils/Assert.h"
 #include "Engine/Utils/Log.h"
 
 namespace {
@@ -171,13 +172,16 @@ void CRenderDevice::PopStates() {
     CLog::Print("ERROR: CRenderDevice::PopStates without a matching PushStates\n");
     return;
   }
-  // Restoring writes the caches directly, so nothing is recorded in the outer level.
+  // Restoring writes the caches directly, so nothing is recorded in the outer level. The setters saved
+  // only states inside the caches.
   for (const RenderSave &save : m_RenderSaves[m_CurrentLevel]) {
+    FM_ASSERT(save.state < DWORD(RENDER_STATE_COUNT));
     if (m_RenderStates[save.state] == save.value) continue;
     if (m_Device) m_Device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(save.state), save.value);
     m_RenderStates[save.state] = save.value;
   }
   for (const StageSave &save : m_TextureStageSaves[m_CurrentLevel]) {
+    FM_ASSERT(save.stage < DWORD(STAGE_COUNT) && save.type < DWORD(STAGE_STATE_COUNT));
     DWORD &cached = m_TextureStageStates[save.stage * STAGE_STATE_COUNT + save.type];
     if (cached == save.value) continue;
     if (m_Device)
@@ -185,6 +189,7 @@ void CRenderDevice::PopStates() {
     cached = save.value;
   }
   for (const StageSave &save : m_SamplerSaves[m_CurrentLevel]) {
+    FM_ASSERT(save.stage < DWORD(STAGE_COUNT) && save.type < DWORD(SAMPLER_STATE_COUNT));
     DWORD &cached = m_SamplerStates[save.stage * SAMPLER_STATE_COUNT + save.type];
     if (cached == save.value) continue;
     if (m_Device) m_Device->SetSamplerState(save.stage, static_cast<D3DSAMPLERSTATETYPE>(save.type), save.value);

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include <tinyxml.h>
 
@@ -28,8 +29,10 @@ bool ReadWholeInteger(const std::string &text, long *value) {
 const char *const CONSTANT_TYPES_EXPECTED = "\"Matrix\", \"Float4\", \"MatrixArray\", \"MatrixArray4x3\" or \"Float4Array\"";
 
 bool ParseConstantType(const std::string &text, ShaderConstantType *type) {
+  // By ShaderConstantType.
   static const char *const words[] = {"Float4", "Matrix", "MatrixArray", "MatrixArray4x3", "Float4Array"};
-  for (int i = 0; i < 5; ++i)
+  static_assert(std::size(words) == SCT_FLOAT4_ARRAY + 1);
+  for (int i = 0; i < int(std::size(words)); ++i)
     if (lstrcmpiA(text.c_str(), words[i]) == 0) {
       *type = ShaderConstantType(i);
       return true;

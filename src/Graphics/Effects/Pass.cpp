@@ -1,6 +1,7 @@
 #include "Engine/Graphics/Pass.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Engine/Graphics/RenderDevice.h"
 #include "Engine/Graphics/Technique.h"
@@ -80,10 +81,12 @@ void Pass::AddVertexShaderConstantValue(int reg, ShaderConstantType type, const 
 }
 
 void Pass::SetVertexInputs(const std::vector<std::string> &semantics) {
+  // Word i stands for flag 1 << i.
   static const char *const words[] = {"Position", "Normal", "TexCoord", "Tangent", "Binormal"};
+  static_assert(VI_BINORMAL == 1u << (std::size(words) - 1));
   for (const std::string &name : semantics) {
     unsigned flag = VI_POSITION;
-    for (unsigned i = 0; i < 5; ++i)
+    for (unsigned i = 0; i < std::size(words); ++i)
       if (name == words[i]) flag = 1u << i;
     m_VertexInputs |= flag;
   }

@@ -1,21 +1,22 @@
 #include "Engine/Graphics/MaterialEffect.h"
 
+#include <iterator>
+
 #include "Engine/Graphics/EffectManager.h"
 #include "Engine/Graphics/LightManager.h"
 #include "Engine/Graphics/Material.h"
 #include "Engine/Graphics/RenderDevice.h"
 #include "Engine/Scene/Object.h"
 #include "Engine/Storage/MainStorage.h"
+#include "Engine/Utils/Assert.h"
 #include "Engine/Utils/Log.h"
 
 namespace {
 
-const char *const kSuffixes[MapBinding::VariableCount] = {"",
-                                                          "TexCoordIndex",
-                                                          "TransformMatrix",
-                                                          "TransformFlags",
-                                                          "AddressU",
-                                                          "AddressV"};
+// In the order of MapBinding's flags: suffix i sets flag 1 << i.
+const char *const kSuffixes[] = {"", "TexCoordIndex", "TransformMatrix", "TransformFlags", "AddressU", "AddressV"};
+static_assert(std::size(kSuffixes) == MapBinding::VariableCount);
+static_assert(MapBinding::BindAddressV == 1u << (MapBinding::VariableCount - 1));
 
 enum RecordMapId : int {
   IdDiffuse = 0,
@@ -31,6 +32,10 @@ enum RecordMapId : int {
   IdSpecular = 10,
   IdUnknown = 11,
 };
+// BuildMaps loads these records into the row of the same number.
+static_assert(int(IdDiffuse) == MaterialEffect::RowDiffuse && int(IdDiffuse2) == MaterialEffect::RowDiffuse2 &&
+              int(IdDiffuse3) == MaterialEffect::RowDiffuse3 && int(IdBump) == MaterialEffect::RowBump &&
+              int(IdLight) == MaterialEffect::RowLight && int(IdEnvAlpha) == MaterialEffect::RowEnvironmentAlpha);
 
 int RecordMapIdOf(const std::string &typeName) {
   static const std::map<std::string, int> ids = {
@@ -157,12 +162,14 @@ void MaterialEffect::CopyFrom(const MaterialEffect &other) {
 // ---- maps ----
 
 void MaterialEffect::BuildMapTable() {
-  static const char *const names[MapCount] = {"Diffuse", "Diffuse2",    "Diffuse3",         "Bump",
-                                              "Environment", "Alpha",   "Light",            "Diffuse",
-                                              "EnvironmentAlpha", "Projection", "Specular"};
-  Map *maps[MapCount] = {&diffuseMap,  &diffuse2Map,  &diffuse3Map,     &bumpMap,
-                         &environmentMap, &alphaMap, &lightMap,        &diffuseAlphaMap,
-                         &environmentAlphaMap, &projectionMap, &specularMap};
+  // By MapRow.
+  static const char *const names[] = {"Diffuse", "Diffuse2",    "Diffuse3",         "Bump",
+                                      "Environment", "Alpha",   "Light",            "Diffuse",
+                                      "EnvironmentAlpha", "Projection", "Specular"};
+  Map *maps[] = {&diffuseMap,  &diffuse2Map,  &diffuse3Map,     &bumpMap,
+                 &environmentMap, &alphaMap, &lightMap,        &diffuseAlphaMap,
+                 &environmentAlphaMap, &projectionMap, &specularMap};
+  static_assert(std::size(names) == MapCount && std::size(maps) == MapCount);
   if (mapTable.size() != std::size_t(MapCount)) mapTable.resize(MapCount);
   for (int i = 0; i < MapCount; ++i) {
     mapTable[std::size_t(i)].name = names[i];
@@ -173,6 +180,7 @@ void MaterialEffect::BuildMapTable() {
 void MaterialEffect::BuildMaps(const ScenePack::Material &record, const TextureFileTable &textureImages,
                                TextureLoadingContext &scene) {
   auto loadRow = [&](int row, const ScenePack::TextureMap &map) {
+    FM_ASSERT(row >= 0 && row < MapCount && mapTable.size() == std::size_t(MapCount));
     MapSlot &slot = mapTable[std::size_t(row)];
     slot.map->Load(map, textureImages, scene);
     slot.loaded = !slot.map->m_Textures.empty();

@@ -1,6 +1,7 @@
 // "OmniPass" techniques: an ambient pass group from a second effect, then one pass group per enabled light,
 // each added on top of the depth the first pass wrote.
 #include <cstring>
+#include <iterator>
 
 #include "Engine/Graphics/EffectManager.h"
 #include "Engine/Graphics/Material.h"
@@ -13,9 +14,10 @@ namespace {
 
 float g_LightPassDepthBias = 0.001f;
 
-const char *const kLightVariableNames[MaterialEffect::LightVariableCount] = {
+const char *const kLightVariableNames[] = {
     "LightPosition",    "LightMaterialDiffuse", "LightMaterialAmbient", "LightMaterialSpecular",
     "LightRangeValues", "LightAttenuations",    "LightRange",           "ShaderLightParameters"};
+static_assert(std::size(kLightVariableNames) == MaterialEffect::LightVariableCount);
 
 enum AmbientBinding : int { AmbientDiffuse, AmbientLight, AmbientEnvironment, AmbientBump, AmbientEnvironmentAlpha };
 

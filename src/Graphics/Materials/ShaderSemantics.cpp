@@ -10,6 +10,7 @@
 #include "Engine/Graphics/LightManager.h"
 #include "Engine/Graphics/MaterialEffect.h"
 #include "Engine/Graphics/RenderDevice.h"
+#include "Engine/Utils/Assert.h"
 #include "Engine/Utils/Log.h"
 
 namespace {
@@ -50,6 +51,8 @@ enum SemanticCode : int {
   SemLightDirection,
   SemShaderLightParameters,
 };
+static_assert(SemShaderLightParameters - SemLightPosition + 1 == MaterialEffect::LightArrayCount,
+              "one light array per per-light word");
 
 const std::map<std::string, int> &SemanticWords() {
   static const std::map<std::string, int> words = {
@@ -317,6 +320,8 @@ void MaterialEffect::StoreLightArray(EffectVariable &variable, int code) {
   if (rd.m_Device) rd.m_Device->GetMaterial(&m);
   const std::size_t count = lights->size();
   const std::size_t capacity = std::size_t(variable.arrayCapacity);
+  // Every other code has its own case in StoreSemantic.
+  FM_ASSERT(code >= SemLightPosition && code <= SemShaderLightParameters);
   std::vector<D3DXVECTOR4> &values = lightArrays[code - SemLightPosition];
   values.clear();
   auto lightOf = [&](std::size_t i) -> const Light & { return *(*lights)[i]; };
