@@ -36,10 +36,8 @@ function(fernmoor_test)
   add_executable(${T_NAME} ${T_SOURCES})
   fernmoor_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(props "")
-  if(T_ENV)
-    set(props PROPERTIES ENVIRONMENT "${T_ENV}")
-  endif()
+  # Tests record power requests instead of turning off or suspending the machine they run on.
+  set(props PROPERTIES ENVIRONMENT "FERNMOOR_POWER=record;${T_ENV}")
   # A case's name alone, without its printed parameter: names stay the same from build to build.
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"

@@ -70,8 +70,6 @@ TEST(Events, ManualResetStaysSetForEveryWaiter) {
   ResetEvent(event);
   EXPECT_EQ(WaitForSingleObject(event, 10), static_cast<DWORD>(WAIT_TIMEOUT));
   CloseHandle(event);
-  EXPECT_EQ(CreateEventA(nullptr, FALSE, FALSE, "Named"), nullptr);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
 }
 
 DWORD WINAPI SetAfterAWhile(LPVOID event) {

@@ -1,5 +1,5 @@
-// Threads, events and waits of the Windows stand-in, and the handle they share (CloseHandle).
-// Unnamed objects only; named ones belong with the application shell's single-instance guard.
+// Threads, events, mutexes and waits of the Windows stand-in, and the handle they share (CloseHandle).
+// Named events and mutexes are seen by every process of the user and end with the last process that holds one.
 #pragma once
 
 #include "winbase.h"
@@ -9,6 +9,7 @@
 #define CREATE_SUSPENDED 0x00000004
 #define WAIT_OBJECT_0 0x00000000L
 #define WAIT_ABANDONED 0x00000080L
+#define WAIT_ABANDONED_0 0x00000080L
 #define WAIT_FAILED 0xFFFFFFFFu
 #define MAXIMUM_WAIT_OBJECTS 64
 
@@ -23,12 +24,33 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stackSize, LPTHREAD_S
 DWORD ResumeThread(HANDLE thread);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 
+// Access rights of OpenEventA and OpenMutexA (accepted; every handle may wait and signal).
+#define SYNCHRONIZE 0x00100000L
+#define EVENT_MODIFY_STATE 0x0002
+#define EVENT_ALL_ACCESS 0x001F0003
+#define MUTEX_MODIFY_STATE 0x0001
+#define MUTEX_ALL_ACCESS 0x001F0001
+
+// With a name the event is the user's across processes: when it exists already, the handle is to it and
+// GetLastError() is ERROR_ALREADY_EXISTS (183); a mutex of that name is ERROR_INVALID_HANDLE.
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState, LPCSTR name);
+HANDLE OpenEventA(DWORD desiredAccess, BOOL inheritHandle, LPCSTR name);
 #define CreateEvent CreateEventA
+#define OpenEvent OpenEventA
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
 
-// Threads are signalled when they end; events while set (an auto-reset event is cleared by the wait it releases).
+// A mutex belongs to the thread that created it owned or whose wait took it; the owner may take it again and
+// must release it as often. A mutex whose owning process ended is taken with WAIT_ABANDONED.
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES security, BOOL initialOwner, LPCSTR name);
+HANDLE OpenMutexA(DWORD desiredAccess, BOOL inheritHandle, LPCSTR name);
+BOOL ReleaseMutex(HANDLE mutex);
+#define CreateMutex CreateMutexA
+#define OpenMutex OpenMutexA
+#define ERROR_NOT_OWNER 288L
+
+// Threads are signalled when they end; events while set (an auto-reset event is cleared by the wait it releases);
+// mutexes while no thread owns them (the wait takes ownership).
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD milliseconds);
 

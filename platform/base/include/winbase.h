@@ -308,6 +308,68 @@ typedef OSVERSIONINFOEXA OSVERSIONINFOEX;
 BOOL GetVersionExA(LPOSVERSIONINFOA info);
 #define GetVersionEx GetVersionExA
 
+#define PRODUCT_UNDEFINED 0x00000000
+#define PRODUCT_ENTERPRISE 0x00000004
+#define PRODUCT_PROFESSIONAL 0x00000030
+#define PRODUCT_CORE 0x00000065
+// The edition of the Windows that GetVersionExA reports: PRODUCT_PROFESSIONAL.
+BOOL GetProductInfo(DWORD osMajor, DWORD osMinor, DWORD spMajor, DWORD spMinor, PDWORD productType);
+
+typedef struct _MEMORYSTATUSEX {
+  DWORD dwLength;
+  DWORD dwMemoryLoad;
+  DWORDLONG ullTotalPhys;
+  DWORDLONG ullAvailPhys;
+  DWORDLONG ullTotalPageFile;
+  DWORDLONG ullAvailPageFile;
+  DWORDLONG ullTotalVirtual;
+  DWORDLONG ullAvailVirtual;
+  DWORDLONG ullAvailExtendedVirtual;
+} MEMORYSTATUSEX, *LPMEMORYSTATUSEX;
+// From /proc/meminfo (MemTotal, MemAvailable, swap); dwLength must be the structure's size.
+BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Power (the power family defines these: link Fernmoor::PlatformPower)
+
+typedef struct _SYSTEM_POWER_STATUS {
+  BYTE ACLineStatus;         // 0 offline (on battery), 1 online, 255 unknown
+  BYTE BatteryFlag;          // 1 high, 2 low, 4 critical, 8 charging, 128 no battery, 255 unknown
+  BYTE BatteryLifePercent;   // 0..100, 255 unknown
+  BYTE SystemStatusFlag;     // 1 battery saver on
+  DWORD BatteryLifeTime;     // seconds, (DWORD)-1 unknown
+  DWORD BatteryFullLifeTime; // seconds, (DWORD)-1 unknown
+} SYSTEM_POWER_STATUS, *LPSYSTEM_POWER_STATUS;
+#define AC_LINE_OFFLINE 0x00
+#define AC_LINE_ONLINE 0x01
+#define AC_LINE_UNKNOWN 0xFF
+#define BATTERY_FLAG_HIGH 0x01
+#define BATTERY_FLAG_LOW 0x02
+#define BATTERY_FLAG_CRITICAL 0x04
+#define BATTERY_FLAG_CHARGING 0x08
+#define BATTERY_FLAG_NO_BATTERY 0x80
+#define BATTERY_FLAG_UNKNOWN 0xFF
+#define BATTERY_PERCENTAGE_UNKNOWN 0xFF
+#define BATTERY_LIFE_UNKNOWN 0xFFFFFFFF
+
+// From the kernel's power-supply class (/sys/class/power_supply, or FERNMOOR_POWER_SUPPLY_DIR).
+BOOL GetSystemPowerStatus(LPSYSTEM_POWER_STATUS status);
+// Asks the session to suspend (or hibernate) through the power interface (fernmoor_power.h).
+BOOL SetSystemPowerState(BOOL suspend, BOOL force);
+
+typedef DWORD EXECUTION_STATE;
+#define ES_SYSTEM_REQUIRED 0x00000001
+#define ES_DISPLAY_REQUIRED 0x00000002
+#define ES_USER_PRESENT 0x00000004
+#define ES_AWAYMODE_REQUIRED 0x00000040
+#define ES_CONTINUOUS 0x80000000
+// Returns the previous state (0 on failure); a continuous display or system request is held as an idle inhibit.
+EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE flags);
+
+// Devices: CreateFileA opens "\\.\LCD", the monitor (GENERIC_READ); its power state is the monitor's.
+// *on is TRUE while the monitor is on.
+BOOL GetDevicePowerState(HANDLE device, BOOL *on);
+
 // ---------------------------------------------------------------------------------------------------------------
 // Security identifiers and token membership. The calling thread's token is the process's user: it is a member of
 // Administrators only when it runs as root (like an elevated token), and always of Everyone and Users.

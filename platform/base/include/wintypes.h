@@ -43,7 +43,7 @@ typedef LONG *PLONG, *LPLONG;
 typedef DWORD *PDWORD, *LPDWORD;
 typedef ULONG *PULONG;
 typedef std::int64_t LONGLONG, INT64, LONG64;
-typedef std::uint64_t ULONGLONG, UINT64, DWORD64, QWORD;
+typedef std::uint64_t ULONGLONG, UINT64, DWORD64, QWORD, DWORDLONG;
 typedef std::int32_t INT32;
 typedef std::uint32_t UINT32;
 typedef std::int16_t INT16;

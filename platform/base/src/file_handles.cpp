@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "internal.h"
@@ -87,6 +88,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRI
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
+  if (std::strcmp(fileName, "\\\\.\\LCD") == 0) return fernmoor::base::OpenMonitorDevice();
   const bool read = (desiredAccess & GENERIC_READ) != 0, write = (desiredAccess & GENERIC_WRITE) != 0;
   int flags = (read && write) ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
   flags |= O_CLOEXEC;

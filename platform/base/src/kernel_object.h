@@ -20,6 +20,16 @@ class KernelObject {
   // With WaitLock held: whether a wait would be satisfied now; Consume takes the signal (auto-reset objects).
   virtual bool Signalled() const = 0;
   virtual void Consume() {}
+  // With WaitLock held: takes the signal when there is one (Signalled then Consume, unless the object decides both
+  // at once, as a mutex or an object shared with other processes must).
+  enum class Take { No, Yes, Abandoned };
+  virtual Take TryTake() {
+    if (!Signalled()) return Take::No;
+    Consume();
+    return Take::Yes;
+  }
+  // Whether another process can signal the object, so that a wait must look again now and then.
+  virtual bool SignalledElsewhere() const { return false; }
 
   void Ref() { ++m_refs; }
   void Unref() {
@@ -34,5 +44,8 @@ class KernelObject {
 HANDLE MakeHandle(KernelObject *object);
 // The object of a live handle with a reference added, or null (and ERROR_INVALID_HANDLE).
 KernelObject *RefHandle(HANDLE handle);
+
+// The monitor's device handle, which CreateFileA gives for "\\.\LCD" (power.cpp).
+HANDLE OpenMonitorDevice();
 
 }  // namespace fernmoor::base

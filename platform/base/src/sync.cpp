@@ -3,11 +3,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <vector>
 
 #include "kernel_object.h"
+#include "named_objects.h"
 #include "synchapi.h"
 
 namespace fernmoor::base {
@@ -33,12 +35,50 @@ std::set<KernelObject *> &Handles() {
 class Event final : public KernelObject {
  public:
   Event(bool manual, bool initial) : manual(manual), set(initial) {}
-  bool Signalled() const override { return set; }
+  explicit Event(std::shared_ptr<NamedCore> core) : manual(false), set(false), core(std::move(core)) {}
+  bool Signalled() const override { return core ? NamedEventIsSet(*core) : set; }
   void Consume() override {
     if (!manual) set = false;
   }
+  Take TryTake() override {
+    if (!core) return KernelObject::TryTake();
+    return NamedEventTake(*core) ? Take::Yes : Take::No;
+  }
+  bool SignalledElsewhere() const override { return core != nullptr; }
+  void Set(bool value) {
+    if (core) NamedEventSet(*core, value);
+    else set = value;
+  }
   const bool manual;
   bool set;
+  const std::shared_ptr<NamedCore> core;  // a named event's shared state
+};
+
+// An unnamed mutex lives in this process; a named one in its shared core.
+class Mutex final : public KernelObject {
+ public:
+  Mutex() = default;
+  explicit Mutex(std::shared_ptr<NamedCore> core) : core(std::move(core)) {}
+  bool Signalled() const override { return core ? NamedMutexFree(*core) : ownerThread == 0; }
+  Take TryTake() override {
+    const DWORD me = static_cast<DWORD>(syscall(SYS_gettid));
+    if (core) return NamedMutexTake(*core, me);
+    if (ownerThread != 0 && ownerThread != me) return Take::No;
+    ownerThread = me;
+    ++recursion;
+    return Take::Yes;
+  }
+  bool SignalledElsewhere() const override { return core != nullptr; }
+  bool Release() {
+    const DWORD me = static_cast<DWORD>(syscall(SYS_gettid));
+    if (core) return NamedMutexRelease(*core, me);
+    if (ownerThread != me || recursion == 0) return false;
+    if (--recursion == 0) ownerThread = 0;
+    return true;
+  }
+  const std::shared_ptr<NamedCore> core;
+  DWORD ownerThread = 0;
+  DWORD recursion = 0;
 };
 
 class Thread final : public KernelObject {
@@ -176,17 +216,92 @@ BOOL GetExitCodeThread(HANDLE handle, LPDWORD exitCode) {
 
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR name) {
   if (name && *name) {
-    SetLastError(ERROR_NOT_SUPPORTED);  // named events come with the single-instance guard
+    NamedResult named = CreateNamed(name, NamedKind::Event, manualReset != FALSE, initialState != FALSE);
+    if (!named.core) {
+      SetLastError(named.error);
+      return nullptr;
+    }
+    auto *event = new Event(std::move(named.core));
+    HANDLE handle = MakeHandle(event);
+    SetLastError(named.existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return handle;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return MakeHandle(new Event(manualReset != FALSE, initialState != FALSE));
+}
+
+HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) {
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return MakeHandle(new Event(manualReset != FALSE, initialState != FALSE));
+  NamedResult named = OpenNamed(name, NamedKind::Event);
+  if (!named.core) {
+    SetLastError(named.error);
+    return nullptr;
+  }
+  return MakeHandle(new Event(std::move(named.core)));
+}
+
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {
+  Mutex *mutex = nullptr;
+  bool existed = false;
+  if (name && *name) {
+    NamedResult named = CreateNamed(name, NamedKind::Mutex, false, false);
+    if (!named.core) {
+      SetLastError(named.error);
+      return nullptr;
+    }
+    existed = named.existed;
+    mutex = new Mutex(std::move(named.core));
+  } else {
+    mutex = new Mutex();
+  }
+  // The owner asked for is ignored for a mutex that existed, as on Windows.
+  if (initialOwner && !existed) {
+    std::lock_guard<std::mutex> lock(WaitLock());
+    mutex->TryTake();
+  }
+  HANDLE handle = MakeHandle(mutex);
+  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return handle;
+}
+
+HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name) {
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  NamedResult named = OpenNamed(name, NamedKind::Mutex);
+  if (!named.core) {
+    SetLastError(named.error);
+    return nullptr;
+  }
+  return MakeHandle(new Mutex(std::move(named.core)));
+}
+
+BOOL ReleaseMutex(HANDLE handle) {
+  bool released = false;
+  const bool valid = WithObject<Mutex>(handle, [&](Mutex &mutex) {
+    {
+      std::lock_guard<std::mutex> lock(WaitLock());
+      released = mutex.Release();
+    }
+    WaitCondition().notify_all();
+  });
+  if (!valid) return FALSE;
+  if (!released) {
+    SetLastError(ERROR_NOT_OWNER);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL SetEvent(HANDLE handle) {
   return WithObject<Event>(handle, [](Event &event) {
            {
              std::lock_guard<std::mutex> lock(WaitLock());
-             event.set = true;
+             event.Set(true);
            }
            WaitCondition().notify_all();
          })
@@ -197,7 +312,7 @@ BOOL SetEvent(HANDLE handle) {
 BOOL ResetEvent(HANDLE handle) {
   return WithObject<Event>(handle, [](Event &event) {
            std::lock_guard<std::mutex> lock(WaitLock());
-           event.set = false;
+           event.Set(false);
          })
              ? TRUE
              : FALSE;
@@ -218,29 +333,42 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll, D
     objects.push_back(object);
   }
   DWORD result = WAIT_TIMEOUT;
+  bool elsewhere = false;
+  for (KernelObject *o : objects) elsewhere = elsewhere || o->SignalledElsewhere();
   {
     std::unique_lock<std::mutex> lock(WaitLock());
     auto ready = [&] {
       if (waitAll) {
         for (KernelObject *o : objects)
           if (!o->Signalled()) return false;
-        for (KernelObject *o : objects) o->Consume();
-        result = WAIT_OBJECT_0;
+        bool abandoned = false;
+        for (KernelObject *o : objects) abandoned = o->TryTake() == KernelObject::Take::Abandoned || abandoned;
+        result = abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
         return true;
       }
       for (DWORD i = 0; i < count; ++i) {
-        if (objects[i]->Signalled()) {
-          objects[i]->Consume();
-          result = WAIT_OBJECT_0 + i;
-          return true;
-        }
+        const KernelObject::Take take = objects[i]->TryTake();
+        if (take == KernelObject::Take::No) continue;
+        result = (take == KernelObject::Take::Abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
+        return true;
       }
       return false;
     };
-    if (milliseconds == INFINITE) {
-      WaitCondition().wait(lock, ready);
-    } else {
-      WaitCondition().wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
+    // Another process signals without our condition: look again every few milliseconds.
+    const auto slice = std::chrono::milliseconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+      if (ready()) break;
+      if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline) break;
+      if (elsewhere) {
+        auto until = std::chrono::steady_clock::now() + slice;
+        if (milliseconds != INFINITE) until = std::min(until, deadline);
+        WaitCondition().wait_until(lock, until);
+      } else if (milliseconds == INFINITE) {
+        WaitCondition().wait(lock);
+      } else {
+        WaitCondition().wait_until(lock, deadline);
+      }
     }
   }
   for (KernelObject *o : objects) o->Unref();

@@ -152,7 +152,8 @@ std::vector<AdapterDesc> SystemAdapters() {
     const int modeCount = SDL_GetNumDisplayModes(i);
     for (int m = 0; m < modeCount; ++m) {
       SDL_DisplayMode mode;
-      if (SDL_GetDisplayMode(i, m, &mode) != 0) continue;
+      // Some drivers (the offscreen one) list a mode without a size.
+      if (SDL_GetDisplayMode(i, m, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
       sizes.push_back({static_cast<UINT>(mode.w), static_cast<UINT>(mode.h),
                        static_cast<UINT>(mode.refresh_rate > 0 ? mode.refresh_rate : 60), D3DFMT_UNKNOWN});
     }

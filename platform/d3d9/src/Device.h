@@ -146,6 +146,7 @@ class CDevice9 final : public IDirect3DDevice9, public CObject {
   void Lose(UINT lostAnswers);
   void SetPresentBusy(UINT answers) { m_presentBusy = answers; }
   UINT NextSwapChainId() { return m_nextChainId++; }
+  HWND FocusWindow() const { return m_focusWindow; }
 
  private:
   enum class LossState { Ok, Lost, NotReset };

@@ -14,7 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Device.h"
 #include "Formats.h"
+#include "fernmoor_user.h"
 #include "GlDrawPrograms.h"
 #include "GlFormats.h"
 #include "GlRenderStates.h"
@@ -242,14 +244,27 @@ class CGlBackend final : public IRenderBackend {
     GlSurface *g = Resident(back);
     if (!g) return;
     const int w = static_cast<int>(back.Width()), h = static_cast<int>(back.Height());
+    // The chain shows in its device window (the program's window, one per monitor), else in our hidden one.
+    HWND target = chain.Params().hDeviceWindow ? chain.Params().hDeviceWindow : chain.Device()->FocusWindow();
+    auto *window = static_cast<SDL_Window *>(fernmoor::platform::SdlWindowOf(target));
     int ww = 0, wh = 0;
-    SDL_GetWindowSize(m_window, &ww, &wh);
-    if (ww != w || wh != h) SDL_SetWindowSize(m_window, w, h);
+    if (window && window != m_window) {
+      SDL_GL_MakeCurrent(window, m_context);
+      SDL_GL_GetDrawableSize(window, &ww, &wh);
+    } else {
+      window = m_window;
+      SDL_GetWindowSize(m_window, &ww, &wh);
+      if (ww != w || wh != h) SDL_SetWindowSize(m_window, w, h);
+      ww = w;
+      wh = h;
+    }
     AttachRead(*g);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);  // upright for the window
-    SDL_GL_SwapWindow(m_window);
+    // Upright for the window, stretched to its client area as Direct3D presents.
+    glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, (ww == w && wh == h) ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(window);
+    if (window != m_window) SDL_GL_MakeCurrent(m_window, m_context);
 
     // What the display now shows, kept on the GPU until GetFrontBufferData asks for it.
     const UINT width = std::min(back.Width(), chain.FrontWidth());

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "winuser.h"
 
@@ -52,4 +54,50 @@ void SetWindowRouteRect(HWND hwnd, const RECT &rect);
 namespace fernmoor::platform {
 // Key and mouse input is also posted as window messages to this window (none by default).
 void SetInputWindow(HWND hwnd);
+}  // namespace fernmoor::platform
+
+namespace fernmoor::platform {
+
+// One monitor as EnumDisplayDevicesA, EnumDisplaySettingsA and the monitor calls report it.
+struct MonitorDesc {
+  std::string adapterString = "Fernmoor Display Adapter";  // DeviceString of the display device
+  std::string monitorString = "Generic Monitor";           // DeviceString of its monitor
+  RECT rect = {0, 0, 1024, 768};                           // desktop coordinates
+  DWORD refreshRate = 60;
+  DWORD bitsPerPixel = 32;
+  bool primary = false;  // the first monitor is primary when none says so
+  bool attached = true;
+  bool mirroring = false;
+  // Display modes (width, height, refresh), largest first; empty: the current mode only.
+  struct Mode {
+    DWORD width, height, refreshRate;
+  };
+  std::vector<Mode> modes;
+};
+
+// Monitors come from SDL2's displays unless a table is set (tests). The Direct3D stand-in's system adapters
+// are made from the same list.
+void SetMonitorTable(std::vector<MonitorDesc> monitors);
+void UseSystemMonitors();
+std::vector<MonitorDesc> CurrentMonitors();
+
+// The SDL_Window (as void*) a window draws into: its own, its top-level parent's, or the adopted host window;
+// null for a window without one (a message-only or hidden child window, or no video).
+void *SdlWindowOf(HWND hwnd);
+// The SDL window id of a window's SDL window (0 when none), to make SDL events for it in tests.
+UINT SdlWindowIdOf(HWND hwnd);
+// The X11 window a screensaver host handed over (XSCREENSAVER_WINDOW, decimal or 0x hexadecimal); 0 when none
+// or malformed.
+unsigned long HostWindowFromEnvironment();
+
+// What MessageBoxA shows without a display: the hook (tests) receives each box's text, caption and type and
+// its return is the answer; without a hook the default button is.
+using MessageBoxHook = std::function<int(const std::string &text, const std::string &caption, UINT type)>;
+void SetMessageBoxHook(MessageBoxHook hook);
+// Forces the box to standard error even with a display (set by FERNMOOR_HEADLESS_MESSAGEBOX too).
+void SetMessageBoxHeadless(bool headless);
+
+// The process's windows are destroyed and classes forgotten (tests).
+void ResetWindows();
+
 }  // namespace fernmoor::platform

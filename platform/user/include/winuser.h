@@ -1,9 +1,10 @@
-// Windows user interface family: the thread message queue, timers, key and cursor state.
-// Windows and dialogs join this family with the application shell.
+// Windows user interface family: the thread message queue, timers, key and cursor state, windows over SDL2,
+// monitors, system metrics, message boxes and power notifications.
 #pragma once
 
 #include "wintypes.h"
 #include "winerror.h"
+#include "wingdi.h"
 
 typedef LRESULT(CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void(CALLBACK *TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
@@ -23,6 +24,15 @@ typedef struct tagMSG {
 #define WM_DESTROY 0x0002
 #define WM_MOVE 0x0003
 #define WM_SIZE 0x0005
+#define WM_SHOWWINDOW 0x0018
+#define WM_NCCREATE 0x0081
+#define WM_NCDESTROY 0x0082
+#define WM_NCACTIVATE 0x0086
+#define WM_WINDOWPOSCHANGED 0x0047
+#define WM_GETMINMAXINFO 0x0024
+#define WM_DISPLAYCHANGE 0x007E
+#define WM_ENTERSIZEMOVE 0x0231
+#define WM_EXITSIZEMOVE 0x0232
 #define WM_ACTIVATE 0x0006
 #define WM_SETFOCUS 0x0007
 #define WM_KILLFOCUS 0x0008
@@ -141,6 +151,12 @@ typedef struct tagMSG {
 
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_INVALID_THREAD_ID 1444L
+#define ERROR_INVALID_INDEX 1413L
+#define ERROR_INVALID_MONITOR_HANDLE 1461L
+#define ERROR_CLASS_ALREADY_EXISTS 1410L
+#define ERROR_CLASS_DOES_NOT_EXIST 1411L
+#define ERROR_CANNOT_FIND_WND_CLASS 1407L
+#define ERROR_TLW_WITH_WSCHILD 1406L
 
 // The thread message queue. A thread's queue exists from its first call here.
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg);
@@ -163,12 +179,461 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR idEvent, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR idEvent);
 #define USER_TIMER_MINIMUM 0x0000000A
 
-// Windows' screen rectangles (windows register theirs with the window family).
+// ---------------------------------------------------------------------------------------------------------------
+// Window classes and windows. A top-level window is an SDL2 window (one per monitor when the program makes one per
+// monitor); a window started by a screensaver host (XSCREENSAVER_WINDOW) adopts the host's window instead.
+
+typedef struct tagWNDCLASSA {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCSTR lpszMenuName;
+  LPCSTR lpszClassName;
+} WNDCLASSA, *PWNDCLASSA, *LPWNDCLASSA;
+typedef WNDCLASSA WNDCLASS;
+
+typedef struct tagCREATESTRUCTA {
+  LPVOID lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy;
+  int cx;
+  int y;
+  int x;
+  LONG style;
+  LPCSTR lpszName;
+  LPCSTR lpszClass;
+  DWORD dwExStyle;
+} CREATESTRUCTA, *LPCREATESTRUCTA;
+
+typedef struct tagWINDOWPOS {
+  HWND hwnd;
+  HWND hwndInsertAfter;
+  int x;
+  int y;
+  int cx;
+  int cy;
+  UINT flags;
+} WINDOWPOS, *LPWINDOWPOS, *PWINDOWPOS;
+
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+#define CS_OWNDC 0x0020
+
+#define WS_OVERLAPPED 0x00000000L
+#define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_MINIMIZE 0x20000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_DISABLED 0x08000000L
+#define WS_CLIPSIBLINGS 0x04000000L
+#define WS_CLIPCHILDREN 0x02000000L
+#define WS_MAXIMIZE 0x01000000L
+#define WS_CAPTION 0x00C00000L
+#define WS_BORDER 0x00800000L
+#define WS_DLGFRAME 0x00400000L
+#define WS_VSCROLL 0x00200000L
+#define WS_HSCROLL 0x00100000L
+#define WS_SYSMENU 0x00080000L
+#define WS_THICKFRAME 0x00040000L
+#define WS_MINIMIZEBOX 0x00020000L
+#define WS_MAXIMIZEBOX 0x00010000L
+#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
+
+#define WS_EX_TOPMOST 0x00000008L
+#define WS_EX_TRANSPARENT 0x00000020L
+#define WS_EX_TOOLWINDOW 0x00000080L
+#define WS_EX_APPWINDOW 0x00040000L
+#define WS_EX_LAYERED 0x00080000L
+#define WS_EX_NOACTIVATE 0x08000000L
+
+#define CW_USEDEFAULT (static_cast<int>(0x80000000))
+
+#define GWL_WNDPROC (-4)
+#define GWL_HINSTANCE (-6)
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
+#define GWL_USERDATA (-21)
+#define GWL_ID (-12)
+
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_NORMAL 1
+#define SW_SHOWMINIMIZED 2
+#define SW_SHOWMAXIMIZED 3
+#define SW_MAXIMIZE 3
+#define SW_SHOWNOACTIVATE 4
+#define SW_SHOW 5
+#define SW_MINIMIZE 6
+#define SW_SHOWMINNOACTIVE 7
+#define SW_SHOWNA 8
+#define SW_RESTORE 9
+#define SW_SHOWDEFAULT 10
+
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOREDRAW 0x0008
+#define SWP_NOACTIVATE 0x0010
+#define SWP_FRAMECHANGED 0x0020
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+#define SWP_NOCOPYBITS 0x0100
+#define SWP_NOOWNERZORDER 0x0200
+#define SWP_NOSENDCHANGING 0x0400
+#define SWP_ASYNCWINDOWPOS 0x4000
+
+#define HWND_TOP (reinterpret_cast<HWND>(0))
+#define HWND_BOTTOM (reinterpret_cast<HWND>(1))
+#define HWND_TOPMOST (reinterpret_cast<HWND>(-1))
+#define HWND_NOTOPMOST (reinterpret_cast<HWND>(-2))
+#define HWND_BROADCAST (reinterpret_cast<HWND>(0xffff))
+#define HWND_MESSAGE (reinterpret_cast<HWND>(-3))
+
+#define LWA_COLORKEY 0x00000001
+#define LWA_ALPHA 0x00000002
+
+#define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOINTERNALPAINT 0x0010
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
+#define RDW_ALLCHILDREN 0x0080
+#define RDW_UPDATENOW 0x0100
+#define RDW_ERASENOW 0x0200
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
+
+// WM_SIZE kinds, WM_ACTIVATE states, WM_MOUSEACTIVATE and WM_NCHITTEST answers.
+#define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
+#define WA_CLICKACTIVE 2
+#define MA_ACTIVATE 1
+#define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATE 3
+#define MA_NOACTIVATEANDEAT 4
+#define HTERROR (-2)
+#define HTTRANSPARENT (-1)
+#define HTNOWHERE 0
+#define HTCLIENT 1
+#define HTCAPTION 2
+
+// WM_SYSCOMMAND commands (compare wParam & 0xFFF0 for the system's own; the monitor's power is lParam:
+// -1 on, 1 low power, 2 off).
+#define SC_SIZE 0xF000
+#define SC_MOVE 0xF010
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_CLOSE 0xF060
+#define SC_KEYMENU 0xF100
+#define SC_RESTORE 0xF120
+#define SC_SCREENSAVE 0xF140
+#define SC_MONITORPOWER 0xF170
+
+#define ICON_SMALL 0
+#define ICON_BIG 1
+
+// The window procedure's defaults: WM_CLOSE destroys the window; WM_SYSCOMMAND SC_CLOSE closes it,
+// SC_MONITORPOWER turns the monitor off or on through the power interface; WM_ERASEBKGND paints the class
+// background; WM_PAINT validates; WM_NCHITTEST answers HTCLIENT; WM_MOUSEACTIVATE MA_ACTIVATE; others 0.
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+#define DefWindowProc DefWindowProcA
+
+ATOM RegisterClassA(const WNDCLASSA *wndClass);
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
+#define RegisterClass RegisterClassA
+#define UnregisterClass UnregisterClassA
+
+// Sends WM_NCCREATE, WM_CREATE (a -1 answer fails the call), then, when visible, WM_SHOWWINDOW,
+// WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE and WM_SETFOCUS (top-level only), WM_SIZE
+// and WM_MOVE, as Windows does. A child of a window of its own draws into its parent's SDL2 window.
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+#define CreateWindowEx CreateWindowExA
+#define CreateWindowA(c, n, s, x, y, w, h, p, m, i, a) CreateWindowExA(0, c, n, s, x, y, w, h, p, m, i, a)
+// Sends WM_DESTROY and WM_NCDESTROY, destroys the children first, drops the window's queued messages.
+BOOL DestroyWindow(HWND hwnd);
+BOOL IsWindow(HWND hwnd);
+BOOL IsWindowVisible(HWND hwnd);
+// Minimises the window (it is not destroyed).
+BOOL CloseWindow(HWND hwnd);
+// Returns whether the window was visible before.
+BOOL ShowWindow(HWND hwnd, int command);
+// Sends WM_PAINT at once when the window has an invalid part.
+BOOL UpdateWindow(HWND hwnd);
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+// Screen rectangle of the window (with its frame) and its client area (origin 0, 0).
 BOOL GetWindowRect(HWND hwnd, LPRECT rect);
+BOOL GetClientRect(HWND hwnd, LPRECT rect);
+BOOL ScreenToClient(HWND hwnd, LPPOINT point);
+BOOL ClientToScreen(HWND hwnd, LPPOINT point);
+// Frame sizes of the styles: a caption of 23 pixels, borders of 1 (WS_BORDER) or 8 (WS_THICKFRAME); pop-ups and
+// children without border add nothing.
+BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu);
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
+LONG GetWindowLongA(HWND hwnd, int index);
+LONG SetWindowLongA(HWND hwnd, int index, LONG value);
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value);
+#define GetWindowLong GetWindowLongA
+#define SetWindowLong SetWindowLongA
+#define GetWindowLongPtr GetWindowLongPtrA
+#define SetWindowLongPtr SetWindowLongPtrA
+#define GWLP_WNDPROC (-4)
+#define GWLP_USERDATA (-21)
+// The window's opacity (LWA_ALPHA) becomes the SDL2 window's opacity; a colour key is kept only.
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
+BOOL InvalidateRect(HWND hwnd, const RECT *rect, BOOL erase);
+BOOL ValidateRect(HWND hwnd, const RECT *rect);
+BOOL RedrawWindow(HWND hwnd, const RECT *update, HRGN region, UINT flags);
+HWND GetParent(HWND hwnd);
+HWND GetDesktopWindow();
+// Top-level windows of this process by class and title (null matches any); no other program's windows.
+HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName);
+#define FindWindow FindWindowA
+#define FindWindowEx FindWindowExA
+HWND GetForegroundWindow();
+BOOL SetForegroundWindow(HWND hwnd);
+HWND GetActiveWindow();
+HWND GetFocus();
+HWND SetFocus(HWND hwnd);
+BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
+int GetWindowTextA(HWND hwnd, LPSTR text, int maxCount);
+#define SetWindowText SetWindowTextA
+#define GetWindowText GetWindowTextA
+
+// Sending calls the window procedure at once on this thread (windows of other threads: the message is posted
+// and the call answers 0). HWND_BROADCAST reaches every top-level window of the process.
+LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL SendNotifyMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+#define SendMessage SendMessageA
+#define SendNotifyMessage SendNotifyMessageA
+// Messages 0xC000..0xFFFF by name, the same number for the same name (case-blind) in every process of the user.
+UINT RegisterWindowMessageA(LPCSTR name);
+#define RegisterWindowMessage RegisterWindowMessageA
+
+// ---------------------------------------------------------------------------------------------------------------
+// Cursors and icons: the stock ones only; icons from resources are a placeholder handle per id.
+
+#define MAKEINTRESOURCE_USER(i) (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+#define IDC_ARROW MAKEINTRESOURCE_USER(32512)
+#define IDC_IBEAM MAKEINTRESOURCE_USER(32513)
+#define IDC_WAIT MAKEINTRESOURCE_USER(32514)
+#define IDC_CROSS MAKEINTRESOURCE_USER(32515)
+#define IDC_HAND MAKEINTRESOURCE_USER(32649)
+#define IDI_APPLICATION MAKEINTRESOURCE_USER(32512)
+
+typedef struct _ICONINFO {
+  BOOL fIcon;
+  DWORD xHotspot;
+  DWORD yHotspot;
+  HBITMAP hbmMask;
+  HBITMAP hbmColor;
+} ICONINFO, *PICONINFO;
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+#define LoadCursor LoadCursorA
+#define LoadIcon LoadIconA
+// A stock cursor gives a monochrome 32 x 64 mask bitmap (AND half over XOR half) and its hot spot; the caller
+// deletes both bitmaps.
+BOOL GetIconInfo(HICON icon, PICONINFO info);
+// Null hides the cursor over the program's windows; returns the previous cursor.
+HCURSOR SetCursor(HCURSOR cursor);
+BOOL DestroyIcon(HICON icon);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Monitors and display devices: SDL2's displays, or the table tests set (fernmoor_user.h). They agree with the
+// Direct3D stand-in's adapters: display i is "\\.\DISPLAY<i+1>", its monitor handle i + 1.
+
+#define MONITOR_DEFAULTTONULL 0x00000000
+#define MONITOR_DEFAULTTOPRIMARY 0x00000001
+#define MONITOR_DEFAULTTONEAREST 0x00000002
+#define MONITORINFOF_PRIMARY 0x00000001
+#define CCHDEVICENAME 32
+
+typedef struct tagMONITORINFO {
+  DWORD cbSize;
+  RECT rcMonitor;
+  RECT rcWork;
+  DWORD dwFlags;
+} MONITORINFO, *LPMONITORINFO;
+
+typedef struct tagMONITORINFOEXA : public tagMONITORINFO {
+  CHAR szDevice[CCHDEVICENAME];
+} MONITORINFOEXA, *LPMONITORINFOEXA;
+typedef MONITORINFOEXA MONITORINFOEX;
+
+HMONITOR MonitorFromRect(LPCRECT rect, DWORD flags);
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
+HMONITOR MonitorFromPoint(POINT point, DWORD flags);
+// cbSize selects MONITORINFO or MONITORINFOEXA.
+BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
+#define GetMonitorInfo GetMonitorInfoA
+
+typedef BOOL(CALLBACK *MONITORENUMPROC)(HMONITOR, HDC, LPRECT, LPARAM);
+BOOL EnumDisplayMonitors(HDC dc, LPCRECT clip, MONITORENUMPROC proc, LPARAM data);
+
+// Without a device: the display adapters ("\\.\DISPLAYn"); with one: its monitor ("\\.\DISPLAYn\Monitor0").
+// cb must be sizeof(DISPLAY_DEVICEA) (424).
+BOOL EnumDisplayDevicesA(LPCSTR device, DWORD devNum, PDISPLAY_DEVICEA displayDevice, DWORD flags);
+// ENUM_CURRENT_SETTINGS or a mode number (the display's modes, largest first, as SDL2 lists them).
+BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNum, DEVMODEA *devMode);
+#define EnumDisplayDevices EnumDisplayDevicesA
+#define EnumDisplaySettings EnumDisplaySettingsA
+
+// ---------------------------------------------------------------------------------------------------------------
+// System metrics and parameters
+
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXDLGFRAME 7
+#define SM_CYDLGFRAME 8
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CXCURSOR 13
+#define SM_CYCURSOR 14
+#define SM_CXFULLSCREEN 16
+#define SM_CYFULLSCREEN 17
+#define SM_MOUSEPRESENT 19
+#define SM_CXFRAME 32
+#define SM_CYFRAME 33
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
+#define SM_XVIRTUALSCREEN 76
+#define SM_YVIRTUALSCREEN 77
+#define SM_CXVIRTUALSCREEN 78
+#define SM_CYVIRTUALSCREEN 79
+#define SM_CMONITORS 80
+#define SM_SAMEDISPLAYFORMAT 81
+#define SM_REMOTESESSION 0x1000
+#define SM_SERVERR2 89
+// Screen sizes of the primary monitor (SM_CXFULLSCREEN less the caption), the virtual desktop over all
+// monitors, the monitor count; 0 for a metric not listed.
+int GetSystemMetrics(int index);
+
+#define SPI_GETSCREENSAVETIMEOUT 0x000E
+#define SPI_SETSCREENSAVETIMEOUT 0x000F
+#define SPI_GETSCREENSAVEACTIVE 0x0010
+#define SPI_SETSCREENSAVEACTIVE 0x0011
+#define SPI_GETDESKWALLPAPER 0x0073
+#define SPI_SETDESKWALLPAPER 0x0014
+#define SPI_GETLOWPOWERTIMEOUT 0x004F
+#define SPI_GETPOWEROFFTIMEOUT 0x0050
+#define SPI_SETSCREENSAVERRUNNING 0x0061
+#define SPI_SCREENSAVERRUNNING SPI_SETSCREENSAVERRUNNING
+#define SPI_GETSCREENSAVERRUNNING 0x0072
+#define SPI_GETWORKAREA 0x0030
+#define SPIF_UPDATEINIFILE 0x0001
+#define SPIF_SENDCHANGE 0x0002
+// Screen saver active and time-out (seconds) and the power-off time-out from the session's power interface;
+// the "screensaver running" flag is the process's own (set, read back); the work area is the primary monitor.
+// Other actions fail with ERROR_INVALID_PARAMETER.
+BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID pvParam, UINT winIni);
+#define SystemParametersInfo SystemParametersInfoA
+
+typedef struct tagLASTINPUTINFO {
+  UINT cbSize;
+  DWORD dwTime;
+} LASTINPUTINFO, *PLASTINPUTINFO;
+// The GetTickCount of the last key, button or mouse movement the user made (SetCursorPos moves do not count).
+BOOL GetLastInputInfo(PLASTINPUTINFO info);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Message boxes: an SDL2 message box on a display; with no display (and in tests) the text goes to standard error
+// (and to the hook of fernmoor_user.h) and the default button is the answer.
+
+#define MB_OK 0x00000000L
+#define MB_OKCANCEL 0x00000001L
+#define MB_ABORTRETRYIGNORE 0x00000002L
+#define MB_YESNOCANCEL 0x00000003L
+#define MB_YESNO 0x00000004L
+#define MB_RETRYCANCEL 0x00000005L
+#define MB_ICONHAND 0x00000010L
+#define MB_ICONERROR MB_ICONHAND
+#define MB_ICONSTOP MB_ICONHAND
+#define MB_ICONQUESTION 0x00000020L
+#define MB_ICONEXCLAMATION 0x00000030L
+#define MB_ICONWARNING MB_ICONEXCLAMATION
+#define MB_ICONASTERISK 0x00000040L
+#define MB_ICONINFORMATION MB_ICONASTERISK
+#define MB_DEFBUTTON1 0x00000000L
+#define MB_DEFBUTTON2 0x00000100L
+#define MB_DEFBUTTON3 0x00000200L
+#define MB_APPLMODAL 0x00000000L
+#define MB_SYSTEMMODAL 0x00001000L
+#define MB_TASKMODAL 0x00002000L
+#define MB_SETFOREGROUND 0x00010000L
+#define MB_TOPMOST 0x00040000L
+#define IDOK 1
+#define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+#define MessageBox MessageBoxA
+
+// ---------------------------------------------------------------------------------------------------------------
+// Power broadcasts (WM_POWERBROADCAST) and power-setting notifications
+
+#define PBT_APMQUERYSUSPEND 0x0000
+#define PBT_APMQUERYSUSPENDFAILED 0x0002
+#define PBT_APMSUSPEND 0x0004
+#define PBT_APMRESUMECRITICAL 0x0006
+#define PBT_APMRESUMESUSPEND 0x0007
+#define PBT_APMPOWERSTATUSCHANGE 0x000A
+#define PBT_APMRESUMEAUTOMATIC 0x0012
+#define PBT_POWERSETTINGCHANGE 0x8013
+#define BROADCAST_QUERY_DENY 0x424D5144
+
+#define DEVICE_NOTIFY_WINDOW_HANDLE 0x00000000
+#define DEVICE_NOTIFY_SERVICE_HANDLE 0x00000001
+typedef PVOID HPOWERNOTIFY;
+
+// lParam of PBT_POWERSETTINGCHANGE: the setting and its data (a DWORD for the monitor's power: 0 off, 1 on).
+typedef struct {
+  GUID PowerSetting;
+  DWORD DataLength;
+  UCHAR Data[1];
+} POWERBROADCAST_SETTING, *PPOWERBROADCAST_SETTING;
+
+// {02731015-4510-4526-99E6-E5A17EBD1AEA}
+extern const GUID GUID_MONITOR_POWER_ON;
+// {6FE69556-704A-47A0-8F24-C28D936FDA47}
+extern const GUID GUID_CONSOLE_DISPLAY_STATE;
+
+// GUID_MONITOR_POWER_ON only: the window is sent PBT_POWERSETTINGCHANGE at once with the current state and again
+// whenever the monitor goes off or on (seen by the message pump).
+HPOWERNOTIFY RegisterPowerSettingNotification(HANDLE recipient, LPCGUID powerSettingGuid, DWORD flags);
+BOOL UnregisterPowerSettingNotification(HPOWERNOTIFY handle);
 
 // Key and cursor state.
 SHORT GetKeyState(int virtKey);
 SHORT GetAsyncKeyState(int virtKey);
 BOOL GetCursorPos(LPPOINT point);
+// Moves the cursor without a WM_MOUSEMOVE: a move the program makes is never the user's input (it changes no
+// DirectInput motion and no GetLastInputInfo time).
 BOOL SetCursorPos(int x, int y);
 int ShowCursor(BOOL show);

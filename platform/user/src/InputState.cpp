@@ -5,8 +5,10 @@
 #include <map>
 #include <mutex>
 
+#include "WindowTable.h"
+#include "fernmoor_power.h"
 #include "fernmoor_user.h"
-#include "winuser.h"
+#include "windows.h"
 
 namespace fernmoor::platform::detail {
 void PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -25,6 +27,9 @@ struct InputState {
   int nextReader = 1;
   int showCount = 0;
   HWND inputWindow = nullptr;
+  DWORD lastInputTick = 0;
+  bool warpPending = false;  // SetCursorPos moved the SDL mouse; its motion event is not the user's
+  POINT warpTarget{0, 0};
 };
 
 InputState &State() {
@@ -116,6 +121,7 @@ void InjectKey(int virtKey, bool down) {
   {
     InputState &s = State();
     std::lock_guard lock(s.mutex);
+    s.lastInputTick = GetTickCount();
     const bool wasDown = s.down[virtKey];
     s.down[virtKey] = down;
     if (down && !wasDown) {
@@ -142,6 +148,8 @@ void InjectCursorPos(int x, int y) {
   {
     InputState &s = State();
     std::lock_guard lock(s.mutex);
+    if (s.cursor.x == x && s.cursor.y == y) return;  // no move, no message
+    s.lastInputTick = GetTickCount();
     s.cursor = POINT{x, y};
     target = s.inputWindow;
     flags = MouseKeyFlags(s);
@@ -157,6 +165,7 @@ void InjectMouseMotion(int dx, int dy, int wheel) {
   {
     InputState &s = State();
     std::lock_guard lock(s.mutex);
+    if (dx || dy || wheel) s.lastInputTick = GetTickCount();
     for (auto &[id, delta] : s.readers) {
       delta.dx += dx;
       delta.dy += dy;
@@ -180,6 +189,7 @@ void InjectMouseButton(int button, bool down) {
   {
     InputState &s = State();
     std::lock_guard lock(s.mutex);
+    s.lastInputTick = GetTickCount();
     s.buttons[button] = down ? 0x80 : 0;
     for (auto &[id, delta] : s.readers) delta.buttons[button] = s.buttons[button];
     const int vk = ButtonKey(button);
@@ -213,6 +223,20 @@ void SetInputWindow(HWND hwnd) {
   std::lock_guard lock(s.mutex);
   s.inputWindow = hwnd;
 }
+
+namespace detail {
+HWND GetInputWindow() {
+  InputState &s = State();
+  std::lock_guard lock(s.mutex);
+  return s.inputWindow;
+}
+
+DWORD LastInputTick() {
+  InputState &s = State();
+  std::lock_guard lock(s.mutex);
+  return s.lastInputTick;
+}
+}  // namespace detail
 
 int OpenMouseReader() {
   InputState &s = State();
@@ -253,38 +277,91 @@ int CursorShowCount() {
   return s.showCount;
 }
 
+namespace {
+
+// SDL gives mouse positions in the window's client area; the input state keeps screen positions.
+POINT ScreenPoint(Uint32 windowId, int x, int y) {
+  if (auto w = detail::FindBySdlId(windowId)) {
+    const POINT origin = detail::ClientOriginOf(*w);
+    return POINT{origin.x + x, origin.y + y};
+  }
+  return POINT{x, y};
+}
+
+// Whether this motion is the one SetCursorPos caused (it then changes only the position).
+bool TakeWarp(POINT screen) {
+  InputState &s = State();
+  std::lock_guard lock(s.mutex);
+  if (!s.warpPending || s.warpTarget.x != screen.x || s.warpTarget.y != screen.y) return false;
+  s.warpPending = false;
+  return true;
+}
+
+void HandleInputEvent(const SDL_Event &e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (int vk = VirtualKeyOf(e.key.keysym.sym)) InjectKey(vk, e.type == SDL_KEYDOWN);
+      break;
+    case SDL_MOUSEMOTION: {
+      const POINT p = ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y);
+      if (TakeWarp(p)) break;
+      InjectMouseMotion(e.motion.xrel, e.motion.yrel, 0);
+      {
+        // The relative motion moved the cursor already; the absolute position corrects it.
+        InputState &s = State();
+        std::lock_guard lock(s.mutex);
+        s.cursor.x -= e.motion.xrel;
+        s.cursor.y -= e.motion.yrel;
+      }
+      InjectCursorPos(p.x, p.y);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      {
+        // The press happens where the cursor is now.
+        const POINT p = ScreenPoint(e.button.windowID, e.button.x, e.button.y);
+        InputState &s = State();
+        std::lock_guard lock(s.mutex);
+        s.cursor = p;
+      }
+      const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+      InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    }
+    case SDL_MOUSEWHEEL:
+      // Windows counts 120 per notch.
+      InjectMouseMotion(0, 0, e.wheel.y * 120);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void PumpSystemEvents() {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   SDL_PumpEvents();
+  // Window events, input and the quit request in the order they happened.
   SDL_Event events[64];
   for (;;) {
-    const int n = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    const int n = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_QUIT, SDL_MOUSEWHEEL);
     if (n <= 0) break;
     for (int i = 0; i < n; ++i) {
       const SDL_Event &e = events[i];
-      switch (e.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-          if (int vk = VirtualKeyOf(e.key.keysym.sym)) InjectKey(vk, e.type == SDL_KEYDOWN);
-          break;
-        case SDL_MOUSEMOTION:
-          InjectMouseMotion(e.motion.xrel, e.motion.yrel, 0);
-          InjectCursorPos(e.motion.x, e.motion.y);
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-          const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-          InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
-          break;
-        }
-        case SDL_MOUSEWHEEL:
-          // Windows counts 120 per notch.
-          InjectMouseMotion(0, 0, e.wheel.y * 120);
-          break;
-        default:
-          break;
-      }
+      if (e.type == SDL_QUIT) detail::HandleQuitEvent();
+      else if (e.type == SDL_WINDOWEVENT) detail::HandleWindowEvent(e);
+      else HandleInputEvent(e);
     }
+  }
+  // The monitor's power changes (the display server's, or someone else's request) reach registered windows.
+  static Uint32 lastPowerLook = 0;
+  const Uint32 now = SDL_GetTicks();
+  if (now - lastPowerLook >= 1000) {
+    lastPowerLook = now;
+    detail::NotifyMonitorPower();
   }
 }
 
@@ -324,8 +401,27 @@ BOOL SetCursorPos(int x, int y) {
     InputState &s = State();
     std::lock_guard lock(s.mutex);
     s.cursor = POINT{x, y};
+    s.warpPending = false;
   }
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_WarpMouseGlobal(x, y);
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return TRUE;
+  // Warp inside the window under the point when there is one (the offscreen driver has no global warp).
+  HWND under = nullptr;
+  for (HWND hwnd : fernmoor::platform::detail::TopLevelWindows()) {
+    RECT r;
+    if (GetWindowRect(hwnd, &r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom) under = hwnd;
+  }
+  {
+    InputState &s = State();
+    std::lock_guard lock(s.mutex);
+    s.warpPending = true;
+    s.warpTarget = POINT{x, y};
+  }
+  if (auto w = under ? fernmoor::platform::detail::Find(under) : nullptr; w && w->sdl) {
+    const POINT origin = fernmoor::platform::detail::ClientOriginOf(*w);
+    SDL_WarpMouseInWindow(w->sdl, x - origin.x, y - origin.y);
+  } else {
+    SDL_WarpMouseGlobal(x, y);
+  }
   return TRUE;
 }
 

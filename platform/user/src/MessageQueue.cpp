@@ -1,5 +1,5 @@
-// Per-thread message queues with posted messages, WM_QUIT and WM_TIMER, as Windows orders them:
-// posted messages first, then the quit request, then due timers.
+// Per-thread message queues as Windows orders them: posted messages first, then input (keys and the mouse, moves
+// folded into the latest), then the quit request, then WM_PAINT for a window that needs it, then due timers.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "WindowTable.h"
 #include "windows.h"
 #include "fernmoor_user.h"
 #include "winuser.h"
@@ -31,6 +32,7 @@ struct Queue {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<MSG> posted;
+  std::deque<MSG> input;
   std::vector<Timer> timers;
   bool quit = false;
   int quitCode = 0;
@@ -41,6 +43,7 @@ struct Route {
   DWORD threadId;
   WNDPROC proc;
   RECT rect;
+  POINT clientOrigin;
 };
 
 std::mutex g_registryMutex;
@@ -130,6 +133,21 @@ bool Post(const std::shared_ptr<Queue> &queue, const MSG &msg) {
   return true;
 }
 
+bool PostInput(const std::shared_ptr<Queue> &queue, const MSG &msg) {
+  if (!queue) return false;
+  {
+    std::lock_guard lock(queue->mutex);
+    // Windows keeps one mouse move: a newer one replaces a move still waiting at the end of the input.
+    if (msg.message == WM_MOUSEMOVE && !queue->input.empty() && queue->input.back().message == WM_MOUSEMOVE &&
+        queue->input.back().hwnd == msg.hwnd)
+      queue->input.back() = msg;
+    else
+      queue->input.push_back(msg);
+  }
+  queue->wake.notify_all();
+  return true;
+}
+
 // Takes (or looks at) the next message for the filter; false when there is none now.
 bool Retrieve(Queue &queue, LPMSG out, HWND filter, UINT minMsg, UINT maxMsg, bool remove) {
   std::lock_guard lock(queue.mutex);
@@ -140,6 +158,13 @@ bool Retrieve(Queue &queue, LPMSG out, HWND filter, UINT minMsg, UINT maxMsg, bo
     queue.lastMessageTime = out->time;
     return true;
   }
+  for (auto it = queue.input.begin(); it != queue.input.end(); ++it) {
+    if (!Matches(*it, filter, minMsg, maxMsg)) continue;
+    *out = *it;
+    if (remove) queue.input.erase(it);
+    queue.lastMessageTime = out->time;
+    return true;
+  }
   if (queue.quit) {
     *out = MSG{};
     out->message = WM_QUIT;
@@ -147,6 +172,14 @@ bool Retrieve(Queue &queue, LPMSG out, HWND filter, UINT minMsg, UINT maxMsg, bo
     out->time = TickNow();
     if (remove) queue.quit = false;
     return true;
+  }
+  if (HWND paint = fernmoor::platform::detail::NextPaintWindow(queue.threadId, filter == reinterpret_cast<HWND>(-1) ? nullptr : filter)) {
+    MSG msg = MakeMsg(paint, WM_PAINT, 0, 0);
+    if (Matches(msg, filter, minMsg, maxMsg)) {
+      *out = msg;  // stays due until the window is validated
+      queue.lastMessageTime = msg.time;
+      return true;
+    }
   }
   const auto now = Now();
   for (auto &timer : queue.timers) {
@@ -194,7 +227,7 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     // Wake for a post, the next timer, or the next look at the system's events.
     const auto until = WakeAt(NextTimerDue(queue));
     std::unique_lock lock(queue.mutex);
-    if (queue.posted.empty() && !queue.quit) queue.wake.wait_until(lock, until);
+    if (queue.posted.empty() && queue.input.empty() && !queue.quit) queue.wake.wait_until(lock, until);
   }
 }
 
@@ -206,7 +239,7 @@ BOOL WaitMessage() {
     if (Retrieve(queue, &msg, nullptr, 0, 0, false)) return TRUE;
     const auto until = WakeAt(NextTimerDue(queue));
     std::unique_lock lock(queue.mutex);
-    if (queue.posted.empty() && !queue.quit) queue.wake.wait_until(lock, until);
+    if (queue.posted.empty() && queue.input.empty() && !queue.quit) queue.wake.wait_until(lock, until);
   }
 }
 
@@ -231,6 +264,14 @@ LRESULT DispatchMessageA(const MSG *msg) {
     return 0;
   }
   if (!msg->hwnd) return 0;
+  if (msg->message == WM_PAINT) {
+    if (auto w = fernmoor::platform::detail::Find(msg->hwnd)) {
+      if (w->erase) {
+        w->erase = false;
+        fernmoor::platform::detail::Send(msg->hwnd, WM_ERASEBKGND, 0, 0);
+      }
+    }
+  }
   WNDPROC proc = nullptr;
   {
     std::lock_guard lock(g_registryMutex);
@@ -351,7 +392,13 @@ namespace fernmoor::platform {
 
 void RegisterWindowRoute(HWND hwnd, DWORD threadId, WNDPROC proc) {
   std::lock_guard lock(g_registryMutex);
-  g_routes[hwnd] = Route{threadId, proc, RECT{0, 0, 0, 0}};
+  auto it = g_routes.find(hwnd);
+  if (it != g_routes.end()) {
+    it->second.threadId = threadId;
+    it->second.proc = proc;
+    return;
+  }
+  g_routes[hwnd] = Route{threadId, proc, RECT{0, 0, 0, 0}, POINT{0, 0}};
 }
 
 void SetWindowRouteRect(HWND hwnd, const RECT &rect) {
@@ -366,10 +413,59 @@ void UnregisterWindowRoute(HWND hwnd) {
 }
 
 namespace detail {
-// Posts an input message to a window (used by the input state).
+
+// Posts an input message to a window (used by the input state): mouse positions arrive in screen coordinates and
+// reach the window in client ones, except the wheel's, which Windows gives in screen coordinates too.
 void PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  PostMessageA(hwnd, message, wParam, lParam);
+  DWORD threadId = 0;
+  POINT origin{0, 0};
+  {
+    std::lock_guard lock(g_registryMutex);
+    auto it = g_routes.find(hwnd);
+    if (it == g_routes.end()) return;
+    threadId = it->second.threadId;
+    origin = it->second.clientOrigin;
+  }
+  if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP) {
+    const LONG x = static_cast<SHORT>(LOWORD(lParam)) - origin.x;
+    const LONG y = static_cast<SHORT>(HIWORD(lParam)) - origin.y;
+    lParam = MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y));
+  }
+  PostInput(QueueOfThread(threadId), MakeMsg(hwnd, message, wParam, lParam));
 }
+
+void SetWindowRouteClientOrigin(HWND hwnd, POINT origin) {
+  std::lock_guard lock(g_registryMutex);
+  auto it = g_routes.find(hwnd);
+  if (it != g_routes.end()) it->second.clientOrigin = origin;
+}
+
+void WakeQueueOf(DWORD threadId) {
+  auto queue = QueueOfThread(threadId);
+  if (queue) queue->wake.notify_all();
+}
+
+void DropQueuedMessages(DWORD threadId, HWND hwnd) {
+  auto queue = QueueOfThread(threadId);
+  if (!queue) return;
+  std::lock_guard lock(queue->mutex);
+  auto gone = [&](const MSG &m) { return m.hwnd == hwnd; };
+  queue->posted.erase(std::remove_if(queue->posted.begin(), queue->posted.end(), gone), queue->posted.end());
+  queue->input.erase(std::remove_if(queue->input.begin(), queue->input.end(), gone), queue->input.end());
+  queue->timers.erase(std::remove_if(queue->timers.begin(), queue->timers.end(), [&](const Timer &t) { return t.hwnd == hwnd; }),
+                      queue->timers.end());
+}
+
+HWND NextPaintWindow(DWORD threadId, HWND filter) {
+  std::lock_guard<std::recursive_mutex> lock(WindowLock());
+  for (auto &[hwnd, w] : Windows()) {
+    if (w->threadId != threadId || !w->invalid || !w->visible || w->destroying) continue;
+    if (filter && hwnd != filter) continue;
+    return hwnd;
+  }
+  return nullptr;
+}
+
 }  // namespace detail
 
 }  // namespace fernmoor::platform

@@ -1,0 +1,81 @@
+// The window family's own table of windows and what its sources share (internal).
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "winuser.h"
+
+namespace fernmoor::platform::detail {
+
+struct Window {
+  HWND hwnd = nullptr;
+  std::string className;
+  WNDCLASSA wc{};
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  std::string title;
+  HINSTANCE instance = nullptr;
+  DWORD threadId = 0;
+  HWND parent = nullptr;  // WS_CHILD windows
+  HWND owner = nullptr;   // a top-level window's owner
+  std::vector<HWND> children;
+  LONG id = 0;
+  LONG_PTR userData = 0;
+  RECT rect{};   // screen coordinates, frame included
+  RECT frame{};  // the frame's thickness on each side
+  bool visible = false;
+  bool minimized = false;
+  bool invalid = false;  // a WM_PAINT is due
+  bool erase = false;    // WM_ERASEBKGND comes first
+  bool destroying = false;
+  SDL_Window *sdl = nullptr;
+  bool ownsSdl = false;
+  bool adopted = false;  // the screensaver host's window
+  BYTE alpha = 255;
+  COLORREF colorKey = 0;
+  DWORD layeredFlags = 0;
+};
+
+std::recursive_mutex &WindowLock();
+std::map<HWND, std::shared_ptr<Window>> &Windows();
+std::shared_ptr<Window> Find(HWND hwnd);
+std::shared_ptr<Window> FindBySdlId(UINT id);
+std::vector<HWND> TopLevelWindows();
+LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void PaintNow(Window &w);
+void Activate(HWND hwnd);
+void Deactivate(HWND hwnd, bool appToo);
+RECT ClientRectOf(const Window &w);
+POINT ClientOriginOf(const Window &w);
+// Brings SDL video up for windows (the offscreen driver when there is no display at all).
+bool EnsureVideo();
+void ForgetAll();
+
+// The active (and focus) window of the process.
+HWND ActiveWindowState();
+void SetActiveWindowState(HWND hwnd);
+
+// Message queue services for windows.
+void SetWindowRouteClientOrigin(HWND hwnd, POINT origin);
+void WakeQueueOf(DWORD threadId);
+void DropQueuedMessages(DWORD threadId, HWND hwnd);
+HWND GetInputWindow();
+// The window whose WM_PAINT is due on this thread (invalid, visible), or null.
+HWND NextPaintWindow(DWORD threadId, HWND filter);
+// Window events read by the SDL pump.
+void HandleWindowEvent(const SDL_Event &event);
+void HandleQuitEvent();
+
+// Power: the session's form is offered when video comes up; registered windows hear the monitor's changes.
+void OfferSessionPower();
+void NotifyMonitorPower();
+void ForgetPowerNotifications(HWND hwnd);
+
+}  // namespace fernmoor::platform::detail
