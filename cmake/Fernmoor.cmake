@@ -36,14 +36,19 @@ function(fernmoor_test)
   add_executable(${T_NAME} ${T_SOURCES})
   fernmoor_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # Tests record power requests instead of turning off or suspending the machine they run on.
-  set(props PROPERTIES ENVIRONMENT "FERNMOOR_POWER=record;${T_ENV}")
   # A case's name alone, without its printed parameter: names stay the same from build to build.
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60
-    NO_PRETTY_VALUES
-    ${props})
+    NO_PRETTY_VALUES)
+  # Tests record power requests instead of turning off or suspending the machine they run on. The whole
+  # environment is set on the discovered cases after their list is read: a list does not pass whole through
+  # the discovery's PROPERTIES.
+  set(env "FERNMOOR_POWER=record;${T_ENV}")
+  set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake")
+  file(WRITE "${env_file}"
+       "if(${T_NAME}_TESTS)\n  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
 endfunction()
 
 # fernmoor_bench(NAME name SOURCES ... LIBS ...)
