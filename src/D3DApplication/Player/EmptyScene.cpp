@@ -1,4 +1,4 @@
-#include "Player/EmptyScene.h"
+#include "EmptyScene.h"
 
 #include <cstdio>
 

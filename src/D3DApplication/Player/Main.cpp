@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Player/EmptyScene.h"
+#include "EmptyScene.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   CEmptyScene show(commandLine != nullptr ? commandLine : "");
