@@ -257,6 +257,78 @@ void GetNativeSystemInfo(LPSYSTEM_INFO info);
 LPSTR GetCommandLineA();
 #define GetCommandLine GetCommandLineA
 
+// Child processes: started over posix_spawn, never through a shell. The command line is split into the argument
+// vector by Windows' rules (blanks separate, double quotes group, 2n backslashes before a quote give n and the
+// quote groups, 2n+1 give n and a literal quote, "" inside quotes is a quote); the program is the application
+// name when given, else the first argument: with a folder in it as written, without one looked for in the
+// folder of this program and then along PATH. An unquoted program path ends at its first blank.
+#define STARTF_USESHOWWINDOW 0x00000001
+#define STARTF_USESTDHANDLES 0x00000100
+#define DEBUG_PROCESS 0x00000001
+#define DETACHED_PROCESS 0x00000008
+#define CREATE_NEW_CONSOLE 0x00000010
+#define NORMAL_PRIORITY_CLASS 0x00000020
+#define CREATE_UNICODE_ENVIRONMENT 0x00000400
+#define CREATE_NO_WINDOW 0x08000000
+
+typedef struct _STARTUPINFOA {
+  DWORD cb;
+  LPSTR lpReserved;
+  LPSTR lpDesktop;
+  LPSTR lpTitle;
+  DWORD dwX;
+  DWORD dwY;
+  DWORD dwXSize;
+  DWORD dwYSize;
+  DWORD dwXCountChars;
+  DWORD dwYCountChars;
+  DWORD dwFillAttribute;
+  DWORD dwFlags;
+  WORD wShowWindow;
+  WORD cbReserved2;
+  LPBYTE lpReserved2;
+  HANDLE hStdInput;
+  HANDLE hStdOutput;
+  HANDLE hStdError;
+} STARTUPINFOA, *LPSTARTUPINFOA;
+typedef STARTUPINFOA STARTUPINFO;
+
+typedef struct _PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+} PROCESS_INFORMATION, *PPROCESS_INFORMATION, *LPPROCESS_INFORMATION;
+
+// The start-up record's window and standard-handle fields are not used (a child inherits this process's standard
+// streams); CREATE_SUSPENDED, DEBUG_PROCESS and a wide environment fail with ERROR_NOT_SUPPORTED, other creation
+// flags are accepted. `environment` is an ANSI block ("NAME=value\0...\0\0"), null for this process's. Both
+// handles given back wait for the end of the process (its main thread is the process here; dwThreadId is the
+// process id). Fails with ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED (not executable) or
+// ERROR_BAD_EXE_FORMAT.
+BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                    LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
+                    LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
+                    LPPROCESS_INFORMATION processInformation);
+#define CreateProcess CreateProcessA
+
+#define PROCESS_TERMINATE 0x0001
+#define PROCESS_QUERY_INFORMATION 0x0400
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
+#define PROCESS_ALL_ACCESS 0x001FFFFF
+// A handle to a running process of this user (ERROR_ACCESS_DENIED for another user's, ERROR_INVALID_PARAMETER for
+// no such process); it waits for the process's end and can end it. Every right is granted.
+HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
+// Ends the process at once (SIGKILL); its exit code becomes `exitCode`. On this process's own handle it ends it.
+BOOL TerminateProcess(HANDLE process, UINT exitCode);
+// STILL_ACTIVE (259) while the process runs; then the code it returned, `exitCode` of TerminateProcess, or 128 and
+// the signal's number when a signal ended it. A process that is not a child of this one gives 0 once ended.
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+DWORD GetProcessId(HANDLE process);
+// The full path of the process's program.
+BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR name, PDWORD size);
+#define QueryFullProcessImageName QueryFullProcessImageNameA
+
 #define SEM_FAILCRITICALERRORS 0x0001
 #define SEM_NOGPFAULTERRORBOX 0x0002
 #define SEM_NOALIGNMENTFAULTEXCEPT 0x0004

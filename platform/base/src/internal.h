@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "wintypes.h"
 
@@ -25,5 +26,11 @@ std::string UpperCase(std::string text);
 // Copies text into a caller's buffer of `size` characters with Windows' rules: on success the length without
 // the terminator; when it does not fit the size needed including the terminator, and nothing is written.
 DWORD CopyOut(const std::string &text, DWORD size, char *buffer);
+
+// One argument as Windows' command line quotes it: in double quotes when it holds blanks or quotes (or is empty),
+// with quotes and the backslashes before them escaped.
+std::string QuoteArgument(const std::string &argument);
+// A command line split into its arguments by Windows' rules (see CreateProcessA); the first is the program.
+std::vector<std::string> SplitCommandLine(const std::string &line);
 
 }  // namespace fernmoor_platform

@@ -20,27 +20,6 @@ namespace {
 HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
 std::atomic<UINT> g_errorMode{0};
 
-// One argument as Windows' command line quotes it: in double quotes when it holds blanks or quotes (or is
-// empty), with quotes and the backslashes before them escaped.
-std::string Quoted(const std::string &argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
-  std::string out = "\"";
-  size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') out.append(backslashes * 2 + 1, '\\');
-    else out.append(backslashes, '\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, '\\');
-  out += '"';
-  return out;
-}
-
 std::string SystemDirectory() {
   const char *dir = std::getenv("FERNMOOR_SYSTEM_DIR");
   std::string path;
@@ -138,7 +117,7 @@ LPSTR GetCommandLineA() {
       size_t end = raw.find('\0', start);
       if (end == std::string::npos) end = raw.size();
       if (!joined.empty()) joined += ' ';
-      joined += Quoted(raw.substr(start, end - start));
+      joined += QuoteArgument(raw.substr(start, end - start));
       start = end + 1;
     }
     return joined;
