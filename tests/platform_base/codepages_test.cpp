@@ -133,3 +133,31 @@ TEST(CodePages, AnsiCodePageIsUtf8) {
   const std::string text = "\xD0\x9B\xD0\xB5\xD1\x81";
   EXPECT_EQ(ToBytes(CP_UTF8, ToWide(CP_ACP, text)), text);
 }
+
+// The translation's chain: the file's UTF-8 text, wide, then the language's code page.
+TEST(CodePages, TranslatedTextsReachTheLanguagesCodePage) {
+  const struct {
+    UINT codePage;
+    std::string utf8;
+    std::string expected;
+  } cases[] = {
+      {1251, "\xD0\x9D\xD0\xB0\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xB9\xD0\xBA\xD0\xB8...",
+       "\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8..."},
+      {1251, "\xC2\xAB\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0\xC2\xBB \xE2\x84\x96 1", "\xAB\xA8\xEB\xEA\xE0\xBB \xB9 1"},
+      {1252, "Param\xC3\xA8tres...", "Param\xE8tres..."},
+      {1252, "Gr\xC3\xB6\xC3\x9F" "e \xE2\x80\x93 \xE2\x82\xAC", "Gr\xF6\xDF" "e \x96 \x80"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(ToBytes(c.codePage, ToWide(CP_UTF8, c.utf8)), c.expected);
+    EXPECT_EQ(ToBytes(CP_UTF8, ToWide(c.codePage, c.expected)), c.utf8);
+  }
+}
+
+// Bytes a code page leaves unassigned pass through as the control characters of their value, both ways.
+TEST(CodePages, UnassignedBytesRoundTrip) {
+  EXPECT_EQ(ToWide(1252, "\x81\x8D\x8F\x90\x9D"), L"\u0081\u008D\u008F\u0090\u009D");
+  EXPECT_EQ(ToBytes(1252, L"\u0081\u008D\u008F\u0090\u009D"), "\x81\x8D\x8F\x90\x9D");
+  EXPECT_EQ(ToWide(1251, "\x98"), L"\u0098");
+  EXPECT_EQ(ToBytes(1251, L"\u0098"), "\x98");
+}

@@ -128,6 +128,23 @@ TEST_F(Registry, EveryValueKindRoundTripsThroughTheHiveFile) {
   EXPECT_NE(text.find("\"Count\"=dword:deadbeef"), std::string::npos);
 }
 
+// A desktop without the installer's entries answers as Windows does without them; one an installer wrote is read
+// through either view.
+TEST_F(Registry, UninstallEntriesAreMissingUntilAnInstallerWritesThem) {
+  const char kUninstall[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Fernmoor 3D Screensaver_is1";
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstall, 0, KEY_READ | KEY_WOW64_64KEY, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "InstallLocation"),
+            "<no key>");
+  key = Create(HKEY_LOCAL_MACHINE, kUninstall);
+  SetString(key, "InstallLocation", "/opt/Fernmoor 3D Screensaver/");
+  RegCloseKey(key);
+  EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, kUninstall, "InstallLocation"), "/opt/Fernmoor 3D Screensaver/");
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstall, 0, KEY_READ | KEY_WOW64_32KEY, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, kUninstall, "DisplayName"), "<no value>");
+}
+
 TEST_F(Registry, HandWrittenHiveIsRead) {
   dir_.Write("current_user.reg",
              "; comment\r\n"

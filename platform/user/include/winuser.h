@@ -546,11 +546,32 @@ int GetSystemMetrics(int index);
 #define SPI_GETWORKAREA 0x0030
 #define SPIF_UPDATEINIFILE 0x0001
 #define SPIF_SENDCHANGE 0x0002
-// Screen saver active and time-out (seconds) and the power-off time-out from the session's power interface;
-// the "screensaver running" flag is the process's own (set, read back); the work area is the primary monitor.
-// Other actions fail with ERROR_INVALID_PARAMETER.
+#define SPIF_SENDWININICHANGE SPIF_SENDCHANGE
+// Screen saver active and time-out (seconds) and the power-off time-out from the session's power interface.
+// The "screensaver running" flag is the user's: set while a process that set it runs and has not cleared it
+// (SET gives the previous state in pvParam when given). The desktop wallpaper (a path of uiParam characters at
+// most for GET) is the value "Wallpaper" of HKEY_CURRENT_USER "Control Panel\Desktop" in the registry; SET with
+// SPIF_SENDCHANGE posts WM_SETTINGCHANGE (wParam SPI_SETDESKWALLPAPER) to this process's top-level windows; the
+// Linux desktop's own picture is never changed. The work area is the primary monitor. Other actions fail with
+// ERROR_INVALID_PARAMETER.
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID pvParam, UINT winIni);
 #define SystemParametersInfo SystemParametersInfoA
+
+#define WM_SYSCOLORCHANGE 0x0015
+#define COLOR_SCROLLBAR 0
+#define COLOR_BACKGROUND 1
+#define COLOR_DESKTOP COLOR_BACKGROUND
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWTEXT 8
+#define COLOR_HIGHLIGHT 13
+#define COLOR_BTNFACE 15
+#define COLOR_MENUBAR 30
+// Windows 10's default colours; SetSysColors changes them for this process (not the Linux desktop, not other
+// processes) and posts WM_SYSCOLORCHANGE to its top-level windows. An index outside 0..COLOR_MENUBAR gives 0, and
+// in SetSysColors fails with ERROR_INVALID_PARAMETER before anything changes.
+DWORD GetSysColor(int index);
+BOOL SetSysColors(int count, const INT *elements, const COLORREF *values);
 
 typedef struct tagLASTINPUTINFO {
   UINT cbSize;

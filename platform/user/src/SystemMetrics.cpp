@@ -1,6 +1,7 @@
 // System metrics and parameters, the last input time and registered messages.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -16,7 +17,53 @@ DWORD LastInputTick();
 
 namespace {
 std::mutex g_parameterLock;
-bool g_screensaverRunning = false;
+// The screensaver-running flag is the user's: a named event that exists while a process that set the flag holds
+// it, so another player sees it and a crashed one never leaves it set.
+const char kScreensaverRunning[] = "Fernmoor screensaver running";
+HANDLE g_screensaverRunningHold = nullptr;
+
+bool ScreensaverRunning() {
+  if (g_screensaverRunningHold) return true;
+  HANDLE other = OpenEventA(SYNCHRONIZE, FALSE, kScreensaverRunning);
+  if (!other) return false;
+  CloseHandle(other);
+  return true;
+}
+
+const char kDesktopKey[] = "Control Panel\\Desktop";
+
+// The desktop's wallpaper is the stand-in's own, kept where Windows keeps it: the Linux desktop is never changed.
+bool ReadWallpaper(std::string &path) {
+  path.clear();
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return true;
+  DWORD type = 0, size = 0;
+  LONG rc = RegQueryValueExA(key, "Wallpaper", nullptr, &type, nullptr, &size);
+  if (rc == ERROR_SUCCESS && type == REG_SZ && size > 0) {
+    std::string value(size, '\0');
+    rc = RegQueryValueExA(key, "Wallpaper", nullptr, &type, reinterpret_cast<BYTE *>(value.data()), &size);
+    if (rc == ERROR_SUCCESS) path.assign(value.c_str());
+  }
+  RegCloseKey(key);
+  return true;
+}
+
+bool WriteWallpaper(const std::string &path) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  const LONG rc = RegSetValueExA(key, "Wallpaper", 0, REG_SZ, reinterpret_cast<const BYTE *>(path.c_str()),
+                                 static_cast<DWORD>(path.size() + 1));
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS;
+}
+
+// WM_SETTINGCHANGE reaches this process's top-level windows; other processes watch the registry value.
+void AnnounceSetting(UINT action) {
+  for (HWND hwnd : fernmoor::platform::detail::TopLevelWindows())
+    PostMessageA(hwnd, WM_SETTINGCHANGE, action, 0);
+}
 }  // namespace
 
 int GetSystemMetrics(int index) {
@@ -66,7 +113,7 @@ int GetSystemMetrics(int index) {
   }
 }
 
-BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID pvParam, UINT) {
+BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID pvParam, UINT winIni) {
   const auto timeouts = fernmoor::platform::CurrentPowerControl()->Timeouts();
   switch (action) {
     case SPI_GETSCREENSAVEACTIVE:
@@ -81,14 +128,40 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID pvParam, UINT) {
       return TRUE;
     case SPI_SETSCREENSAVERRUNNING: {
       std::lock_guard<std::mutex> lock(g_parameterLock);
-      if (pvParam) *static_cast<BOOL *>(pvParam) = g_screensaverRunning ? TRUE : FALSE;
-      g_screensaverRunning = uiParam != 0;
+      if (pvParam) *static_cast<BOOL *>(pvParam) = ScreensaverRunning() ? TRUE : FALSE;
+      if (uiParam != 0 && !g_screensaverRunningHold) {
+        g_screensaverRunningHold = CreateEventA(nullptr, TRUE, TRUE, kScreensaverRunning);
+        if (!g_screensaverRunningHold) return FALSE;
+      } else if (uiParam == 0 && g_screensaverRunningHold) {
+        CloseHandle(g_screensaverRunningHold);
+        g_screensaverRunningHold = nullptr;
+      }
       return TRUE;
     }
     case SPI_GETSCREENSAVERRUNNING: {
       if (!pvParam) break;
       std::lock_guard<std::mutex> lock(g_parameterLock);
-      *static_cast<BOOL *>(pvParam) = g_screensaverRunning ? TRUE : FALSE;
+      *static_cast<BOOL *>(pvParam) = ScreensaverRunning() ? TRUE : FALSE;
+      return TRUE;
+    }
+    case SPI_GETDESKWALLPAPER: {
+      if (!pvParam || uiParam == 0) break;
+      std::string path;
+      ReadWallpaper(path);
+      if (path.size() + 1 > uiParam) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+      }
+      std::memcpy(pvParam, path.c_str(), path.size() + 1);
+      return TRUE;
+    }
+    case SPI_SETDESKWALLPAPER: {
+      const std::string path = pvParam ? static_cast<const char *>(pvParam) : "";
+      if (!WriteWallpaper(path)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+      }
+      if (winIni & SPIF_SENDCHANGE) AnnounceSetting(SPI_SETDESKWALLPAPER);
       return TRUE;
     }
     case SPI_GETWORKAREA: {
