@@ -185,6 +185,19 @@ TEST(Process, VersionAndErrorMode) {
   EXPECT_EQ(info.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
   EXPECT_GE(info.dwMajorVersion * 100 + info.dwMinorVersion, 601u);
   EXPECT_EQ(std::string(info.szCSDVersion).rfind("Linux ", 0), 0u);
+  // The distribution's own name follows the kernel's release where the machine's os-release gives one.
+  std::string pretty;
+  for (const char *path : {"/etc/os-release", "/usr/lib/os-release"}) {
+    std::string text = ReadWholeFile(path);
+    const size_t at = text.find("PRETTY_NAME=\"");
+    if (at == std::string::npos) continue;
+    pretty = text.substr(at + 13, text.find('"', at + 13) - at - 13);
+    break;
+  }
+  if (!pretty.empty()) {
+    const std::string version = info.szCSDVersion;
+    EXPECT_EQ(version.substr(version.size() - pretty.size() - 1), pretty + ")") << version;
+  }
   OSVERSIONINFOA small{};
   small.dwOSVersionInfoSize = sizeof(small);
   EXPECT_TRUE(GetVersionExA(&small));

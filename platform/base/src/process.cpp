@@ -140,6 +140,28 @@ UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
                          buffer, size);
 }
 
+namespace {
+// PRETTY_NAME of the first os-release file that has one, without its quotes; empty when none says.
+std::string OsReleasePrettyName() {
+  for (const char *path : {"/etc/os-release", "/usr/lib/os-release"}) {
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("PRETTY_NAME=", 0) != 0) continue;
+      std::string value = line.substr(12);
+      if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+      std::string plain;
+      for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) ++i;
+        plain += value[i];
+      }
+      if (!plain.empty()) return plain;
+    }
+  }
+  return "";
+}
+}  // namespace
+
 BOOL GetVersionExA(LPOSVERSIONINFOA info) {
   if (!info || (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA) &&
                 info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXA))) {
@@ -153,8 +175,15 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info) {
   info->dwMinorVersion = 0;
   info->dwBuildNumber = 19045;
   info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+  // The log names the system it really ran on: the kernel, and the distribution where os-release tells it.
   utsname names{};
-  if (uname(&names) == 0) std::snprintf(info->szCSDVersion, sizeof(info->szCSDVersion), "Linux %s", names.release);
+  if (uname(&names) == 0) {
+    const std::string pretty = OsReleasePrettyName();
+    if (pretty.empty())
+      std::snprintf(info->szCSDVersion, sizeof(info->szCSDVersion), "Linux %s", names.release);
+    else
+      std::snprintf(info->szCSDVersion, sizeof(info->szCSDVersion), "Linux %s (%s)", names.release, pretty.c_str());
+  }
   if (structSize == sizeof(OSVERSIONINFOEXA))
     reinterpret_cast<LPOSVERSIONINFOEXA>(info)->wProductType = VER_NT_WORKSTATION;
   return TRUE;

@@ -230,18 +230,24 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
   return MakeHandle(new Event(manualReset != FALSE, initialState != FALSE));
 }
 
-HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) {
+namespace {
+// A handle to an existing named object of the kind T stands for.
+template <class T>
+HANDLE OpenExisting(LPCSTR name, NamedKind kind) {
   if (!name || !*name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  NamedResult named = OpenNamed(name, NamedKind::Event);
+  NamedResult named = OpenNamed(name, kind);
   if (!named.core) {
     SetLastError(named.error);
     return nullptr;
   }
-  return MakeHandle(new Event(std::move(named.core)));
+  return MakeHandle(new T(std::move(named.core)));
 }
+}  // namespace
+
+HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) { return OpenExisting<Event>(name, NamedKind::Event); }
 
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {
   Mutex *mutex = nullptr;
@@ -267,18 +273,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {
   return handle;
 }
 
-HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name) {
-  if (!name || !*name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  NamedResult named = OpenNamed(name, NamedKind::Mutex);
-  if (!named.core) {
-    SetLastError(named.error);
-    return nullptr;
-  }
-  return MakeHandle(new Mutex(std::move(named.core)));
-}
+HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name) { return OpenExisting<Mutex>(name, NamedKind::Mutex); }
 
 BOOL ReleaseMutex(HANDLE handle) {
   bool released = false;

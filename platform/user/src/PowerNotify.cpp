@@ -76,7 +76,13 @@ void ForgetPowerNotifications(HWND hwnd) {
                         g_registrations.end());
 }
 
-void OfferSessionPower() { OfferPowerControl(MakeSessionPowerControl()); }
+// Only a real display's session can turn a monitor off or put the machine to sleep; under SDL's offscreen or
+// dummy driver (tests, runs without a display) every request is refused.
+void OfferSessionPower() {
+  const char *driver = SDL_GetCurrentVideoDriver();
+  if (driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0))
+    OfferPowerControl(MakeSessionPowerControl());
+}
 
 }  // namespace fernmoor::platform::detail
 
