@@ -197,6 +197,37 @@ TEST(ScenePackBuilder, BuildsGeneratedMeshesAndTheirObjects) {
   EXPECT_EQ(find("Tail").object().parentname(), "Root");
 }
 
+TEST(ScenePackBuilder, ChainBonesTakeTheGivenNamesAndParent) {
+  ScenePack::Scene scene;
+  std::string error;
+  ASSERT_TRUE(Build(WithMaterial(R"(
+    object { name: "Cat_armature" }
+    object { name: "Cat_dummy" }
+    mesh { object: "Cat_mesh" material: "M" chain { bones: 3 bonePrefix: "Cat_armature_Tail_" firstBone: 1
+                                                    boneParent: "Cat_armature" } }
+    object { name: "Cat_mesh" parent: "Cat_dummy" }
+  )"),
+                    scene, &error))
+      << error;
+  auto parentOf = [&](const std::string& name) {
+    for (const auto& object : scene.geomobject())
+      if (object.object().name() == name) return object.object().parentname();
+    ADD_FAILURE() << name << " is missing";
+    return std::string();
+  };
+  const ScenePack::Mesh* mesh = nullptr;
+  for (const auto& object : scene.geomobject())
+    if (object.object().name() == "Cat_mesh") mesh = &object.meshframe(0).mesh(0);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->bone_size(), 3);
+  EXPECT_EQ(mesh->bone(0).name(), "Cat_armature_Tail_1");
+  EXPECT_EQ(mesh->bone(2).name(), "Cat_armature_Tail_3");
+  EXPECT_EQ(mesh->bone(2).index(), 2);
+  EXPECT_EQ(parentOf("Cat_armature_Tail_1"), "Cat_armature");
+  EXPECT_EQ(parentOf("Cat_armature_Tail_3"), "Cat_armature_Tail_2");
+  EXPECT_EQ(parentOf("Cat_mesh"), "Cat_dummy");
+}
+
 TEST(ScenePackBuilder, KeysFromPartsAreRowVectorMatrices) {
   ScenePack::Scene scene;
   std::string error;

@@ -217,10 +217,15 @@ bool CScenePackBuilder::AddMesh(const MeshSource& source, ScenePack::Scene& scen
 
   if (generated.boneCount > 0) {
     // The chain's bones: each stands one bone length above the one before it.
-    const std::string parent = object.object().parentname();
-    const float step = source.chain().length() / static_cast<float>(generated.boneCount);
+    const Chain& chain = source.chain();
+    const std::string parent = chain.has_boneparent() ? chain.boneparent() : object.object().parentname();
+    const float step = chain.length() / static_cast<float>(generated.boneCount);
+    auto boneName = [&](int b) {
+      return chain.has_boneprefix() ? chain.boneprefix() + std::to_string(chain.firstbone() + b)
+                                    : source.object() + "#Bone" + std::to_string(b);
+    };
     for (int b = 0; b < generated.boneCount; ++b) {
-      const std::string name = source.object() + "#Bone" + std::to_string(b);
+      const std::string name = boneName(b);
       ScenePack::Bone* bone = mesh->add_bone();
       bone->set_name(name);
       bone->set_index(b);
@@ -228,7 +233,7 @@ bool CScenePackBuilder::AddMesh(const MeshSource& source, ScenePack::Scene& scen
       ObjectSource boneSource;
       boneSource.set_name(name);
       if (b > 0)
-        boneSource.set_parent(source.object() + "#Bone" + std::to_string(b - 1));
+        boneSource.set_parent(boneName(b - 1));
       else if (!parent.empty())
         boneSource.set_parent(parent);
       Key* key = boneSource.add_key();
