@@ -2,6 +2,7 @@
 // the phases of their moves.
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,7 +80,10 @@ TEST(TailAnimation, BonesSortByNameAndTheNumberOfMovingOnesFollowsTuning) {
     float value;
     std::size_t moving;
   };
-  const Case cases[] = {{0.0f, 1}, {-3.0f, 1}, {2.5f, 3}, {6.4f, 6}, {40.0f, 10}};
+  const float infinity = std::numeric_limits<float>::infinity();
+  const Case cases[] = {{0.0f, 1},      {-3.0f, 1},    {2.5f, 3},
+                        {6.4f, 6},      {40.0f, 10},   {-infinity, 1},
+                        {infinity, 10}, {2.0f, 2},     {std::numeric_limits<float>::quiet_NaN(), 1}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.value);
     SetTuning(tuning, "Units.Cat.Animations.Tail.NumBones", c.value);

@@ -50,8 +50,9 @@ void TailAnimation::BindTuning(TuningControl &tuning, const std::string &prefix)
   tuning.GetValuePtr(p + "NumBones", static_cast<float>(numBones));
   tuning.Bind(p + "NumBones", [owner, this](float value) {
     if (!owner.lock()) return;
-    // Rounded to the nearest count, at least one; the limit keeps the conversion defined.
-    const int n = std::max(1, static_cast<int>(std::min(value + 0.5f, 1e6f)));
+    // Rounded to the nearest count, at least one; the limits keep the conversion defined (NaN gives one).
+    const float rounded = value + 0.5f;
+    const int n = rounded >= 1.0f ? static_cast<int>(std::min(rounded, 1e6f)) : 1;
     if (n == numBones) return;
     numBones = n;
     RebuildActiveBones();
