@@ -94,6 +94,24 @@ TEST(HlslRefusedEntry, UnnamedParameterIsAnEntryPointError) {
   }
 }
 
+// Shapes the checks do not know still crash glslang's parser; the compile tried in a child first refuses them
+// instead of ending the program, and leaves good programs as they were.
+TEST(HlslRefusedEntry, AParserCrashTheChecksMissIsRefused) {
+  const char *const crashing[] = {
+      "float EyePn;float4 y:_4 EyePn",
+  };
+  for (const char *source : crashing) {
+    const Compiled out = Compile(source, "vs_2_0");
+    EXPECT_EQ(out.hr, E_FAIL) << source;
+    EXPECT_TRUE(out.tokens.empty());
+    EXPECT_NE(out.errors.find("memory: error X3000: the compiler cannot read this program"), std::string::npos)
+        << source << "\n" << out.errors;
+  }
+  const Compiled good = Compile("float4 c;\nfloat4 main() : COLOR { return c; }", "ps_2_0");
+  EXPECT_EQ(good.hr, D3D_OK) << good.errors;
+  EXPECT_FALSE(good.tokens.empty());
+}
+
 // A text that includes itself twice would double at every level: includes stop at 16 deep and 256 files.
 TEST(HlslRefusedEntry, SelfIncludeEndsWithAnError) {
   class SelfInclude : public ID3DXInclude {

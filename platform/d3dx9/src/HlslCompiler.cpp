@@ -4,6 +4,11 @@
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 #include <spirv_cross/spirv_cross_c.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <algorithm>
 #include <cctype>
@@ -352,6 +357,51 @@ bool CrossCompile(const std::vector<unsigned> &spirv, bool pixel, CompiledProgra
   return true;
 }
 
+// The checks above refuse the malformed programs known to crash glslang's parser, but not every one: the
+// whole compile of the preprocessed text is tried first in a child process, so that a crash there refuses the
+// program instead of ending this process. Nothing of the caller runs in the child (its includes are already
+// read), and the child leaves by _exit.
+bool SurvivesCompile(const std::string &preprocessed, EShLanguage language, const char *entry, bool pixel,
+                     EShMessages messages) {
+  const pid_t child = fork();
+  if (child < 0) return true;  // no child to try it in: compiled here, as without the trial
+  if (child == 0) {
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, SIG_DFL);
+    glslang::TShader shader(language);
+    const char *strings[] = {preprocessed.c_str()};
+    const int lengths[] = {static_cast<int>(preprocessed.size())};
+    shader.setStringsWithLengths(strings, lengths, 1);
+    shader.setEntryPoint(entry);
+    shader.setSourceEntryPoint(entry);
+    shader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
+    shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    shader.setEnvTargetHlslFunctionality1();
+    shader.setHlslIoMapping(true);
+    shader.setAutoMapLocations(true);
+    shader.setAutoMapBindings(true);
+    glslang::TShader::ForbidIncluder none;
+    if (shader.parse(GetDefaultResources(), 100, false, messages, none)) {
+      glslang::TProgram linked;
+      linked.addShader(&shader);
+      if (linked.link(messages) && linked.mapIO()) {
+        std::vector<unsigned> spirv;
+        glslang::SpvOptions options;
+        options.validate = false;
+        glslang::GlslangToSpv(*linked.getIntermediate(language), spirv, &options);
+        CompiledProgram program;
+        std::string error;
+        CrossCompile(spirv, pixel, &program, &error);
+      }
+    }
+    _exit(0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return true;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 DWORD ProfileVersion(std::string_view profile) {
@@ -404,19 +454,26 @@ bool CompileHlsl(std::string_view source, const D3DXMACRO *defines, ID3DXInclude
   };
   const EShMessages messages =
       static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl | EShMsgHlslDX9Compatible);
+  // One compile at a time: the trial below forks, and no other thread may be inside glslang then.
+  static std::mutex compiling;
+  const std::lock_guard<std::mutex> hold(compiling);
+  std::string preprocessed;
   {
     // glslang's parser crashes on a global redefined with another type and on an entry point's unnamed
     // parameter, so the preprocessed text is checked for them first; a preprocessing error is the parse's.
     glslang::TShader scan(language);
     configure(scan);
     CIncludeBridge scanIncluder(include);
-    std::string preprocessed;
     scan.preprocess(GetDefaultResources(), 100, ENoProfile, false, false, messages, &preprocessed, scanIncluder);
     const std::string refused = CheckGlobalNames(preprocessed, sourceName, entry);
     if (!refused.empty()) {
       *errors = RewriteLog(refused, source, sourceName, scanIncluder.Texts());
       return false;
     }
+  }
+  if (!SurvivesCompile(preprocessed, language, entry, pixel, messages)) {
+    *errors = std::string(sourceName) + ": error X3000: the compiler cannot read this program\n";
+    return false;
   }
   glslang::TShader shader(language);
   configure(shader);
