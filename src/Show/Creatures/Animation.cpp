@@ -29,6 +29,13 @@ float EasedWeight(float progress) {
   return 0.5f - 0.5f * std::cos(static_cast<float>(D3DX_PI) * progress);
 }
 
+bool EaseStep(float t, float length, float start, float target, float &value) {
+  if (!(t > 0.0f)) return false;
+  const float w = EasedWeight(Progress(t, length));
+  value = (1.0f - w) * start + w * target;
+  return true;
+}
+
 void ApplyToBone(Object &bone, const D3DXMATRIX &r) {
   bone.m_WorldMatrix = r * bone.m_WorldMatrix;
   if (bone.m_Static) bone.MakeDynamic();

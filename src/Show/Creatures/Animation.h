@@ -27,6 +27,10 @@ float Progress(float t, float length);
 // 0.5 - 0.5 cos(pi p): the weight of the target in an eased move.
 float EasedWeight(float progress);
 
+// One frame of an eased move of the given length from start to target: true with the value on its way while
+// time is left; false, the value left as it was, once the move is over.
+bool EaseStep(float t, float length, float start, float target, float &value);
+
 // Replaces the bone's world matrix W by R x W and lets the bone's subtree be recomputed from it.
 void ApplyToBone(Object &bone, const D3DXMATRIX &r);
 

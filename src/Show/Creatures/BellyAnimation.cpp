@@ -44,10 +44,8 @@ void BellyAnimation::Update() {
       break;
     case Inflate:
     case Deflate:
-      if (t > 0.0f) {
-        const float w = EasedWeight(Progress(t, duration * 0.5f));
-        currentScale = (1.0f - w) * startScale + w * targetScale;
-      } else if (state == Inflate) {
+      if (EaseStep(t, duration * 0.5f, startScale, targetScale, currentScale)) break;
+      if (state == Inflate) {
         state = Hold;
         timer.SetTime(holdDuration);
       } else {

@@ -34,10 +34,7 @@ void EarAnimation::BindTuning(TuningControl &tuning, const std::string &prefix) 
 void EarAnimation::Update() {
   const float t = Remaining();
   if (moving) {
-    if (t > 0.0f) {
-      const float w = EasedWeight(Progress(t, moveDuration));
-      currentAngle = (1.0f - w) * startAngle + w * targetAngle;
-    } else {
+    if (!EaseStep(t, moveDuration, startAngle, targetAngle, currentAngle)) {
       moving = 0;
       timer.SetTime(RandomBetween(intervalMin, intervalMax));
     }

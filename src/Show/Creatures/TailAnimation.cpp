@@ -73,10 +73,8 @@ void TailAnimation::Update() {
       break;
     case SwingOut:
     case SwingBack:
-      if (t > 0.0f) {
-        const float w = EasedWeight(Progress(t, moveDuration));
-        currentAngle = (1.0f - w) * startAngle + w * targetAngle;
-      } else if (state == SwingOut) {
+      if (EaseStep(t, moveDuration, startAngle, targetAngle, currentAngle)) break;
+      if (state == SwingOut) {
         state = Hold;
         timer.SetTime(holdTime);
       } else {
