@@ -145,30 +145,111 @@ TEST(HlslRefusedEntry, SelfIncludeEndsWithAnError) {
   EXPECT_EQ(include.opened, include.closed);
 }
 
-// A postfix ++ or -- among a call's arguments crashed glslang where it cannot apply (a global, a number).
-TEST(HlslRefusedEntry, PostfixStepInACallIsRefused) {
-  const char *const refused[] = {
-      "float g;\nfloat4 main() : COLOR { return sin(g--); }",
-      "float g;\nfloat4 main() : COLOR { return float4(1, g++, 0, 0); }",
-      "float t;\nfloat s = m(1 + t--);\nfloat4 main() : COLOR { return s; }",
-      "float4 main() : COLOR { return sin((1)++); }",
-  };
-  for (const char *source : refused) {
-    const Compiled out = Compile(source, "ps_2_0");
-    EXPECT_EQ(out.hr, E_FAIL) << source;
-    EXPECT_NE(out.errors.find("postfix increment or decrement in a call's arguments is not supported"),
-              std::string::npos)
-        << source << "\n" << out.errors;
-  }
-  const char *const accepted[] = {
-      "float4 main() : COLOR { float4 c = 0; for (int i = 0; i < 2; i++) c += sin(i - -1); return c; }",
-      "float4 main() : COLOR { float x = 1; x--; return sin(--x); }",
-  };
-  for (const char *source : accepted) {
-    const Compiled out = Compile(source, "ps_2_0");
-    EXPECT_EQ(out.hr, D3D_OK) << source << "\n" << out.errors;
+// Texts glslang's parser crashed on besides redefinitions: a postfix ++ or -- whose value is used on what
+// cannot be written, a name right after a function's parameters, an in or out global that names nothing and
+// a constant's array size left open. Each is refused with the error D3DX gives for it.
+struct CrashCase {
+  const char *label;
+  std::string source;
+  const char *error;  // what the messages hold
+};
+
+const CrashCase kCrashes[] = {
+    {"StepOnAUniformInACall", "float g;\nfloat4 main() : COLOR { return sin(g--); }",
+     "memory(2,36): error X3025: l-value specifies const object 'g'"},
+    {"StepOnAUniformReturned", "float g;\nfloat4 main() : COLOR { return g--; }",
+     "error X3025: l-value specifies const object 'g'"},
+    {"StepOnAUniformInAConstructor", "float g;\nfloat4 main() : COLOR { return float4(1, g++, 0, 0); }",
+     "error X3025: l-value specifies const object 'g'"},
+    {"StepInAGlobalInitializer", "float t;\nfloat s = m(1 + t--);" + kMain,
+     "error X3025: l-value specifies const object 't'"},
+    {"StepOnANumber", "float4 main() : COLOR { return sin((1)++); }", "error X3025: l-value specifies const object '++'"},
+    {"StepOnACallsResult", "float f(float a) { return a; }\nfloat4 main() : COLOR { float x = 1; return sin(f(x)--); }",
+     "error X3025: l-value specifies const object '--'"},
+    {"StepOnASum", "float4 main() : COLOR { float x = 1; return sin((x + 1)--); }",
+     "error X3025: l-value specifies const object '--'"},
+    {"StepOnALocalConstant", "float4 main() : COLOR { const float k = 1; return 1 + k--; }",
+     "error X3025: l-value specifies const object 'k'"},
+    {"StepOnAUniformParameter", "float4 main(uniform float x) : COLOR { return sin(x--); }",
+     "error X3025: l-value specifies const object 'x'"},
+    {"StepOnAConstantBufferMember", "cbuffer B { float4 g; }\nfloat4 main() : COLOR { return sin(g.x--); }",
+     "error X3025: l-value specifies const object 'g'"},
+    {"StepOnAnOtherFunctionsParameter", "float f(float x) { return x; }\nfloat4 main() : COLOR { return sin(x--); }",
+     "error X3004: undeclared identifier 'x'"},
+    {"StepInItsOwnInitializer", "static float s = sin(s--);" + kMain, "error X3004: undeclared identifier 's'"},
+    {"StepOnAnUndeclaredName", "float4 main() : COLOR { return sin(zz--); }", "error X3004: undeclared identifier 'zz'"},
+    {"NameAfterAFunctionsParameters", "float f(struct E{})E", "memory(1,16): error X3000: syntax error: unexpected "
+                                                              "token after a function's parameters 'E'"},
+    {"NameAfterAPrototype", "struct E { float a; };\nfloat f(E q) E = 1;" + kMain,
+     "error X3000: syntax error: unexpected token after a function's parameters 'E'"},
+    {"OnlyAnInputQualifier", "in", "memory(1,1): error X3000: syntax error: an input or output global declares no name 'in'"},
+    {"OutputTypeWithoutAName", "static out float4x4 ;" + kMain,
+     "error X3000: syntax error: an input or output global declares no name 'out'"},
+    {"InputAfterAFunction", "float4 main() : COLOR { return 0; }\ninout float[2];",
+     "memory(2,1): error X3000: syntax error: an input or output global declares no name 'inout'"},
+    {"ConstantSizeNotClosedAtTheEnd", "const float k[", "memory(1,14): error X3000: syntax error: a constant's array "
+                                                         "size is not closed '['"},
+    {"LocalConstantSizeNotClosed", "float4 main() : COLOR { static const float2 k[2 ; return 0; }",
+     "error X3000: syntax error: a constant's array size is not closed '['"},
+    {"SecondConstantSizeNotClosed", "static const float a = 1, k[a;" + kMain,
+     "error X3000: syntax error: a constant's array size is not closed '['"},
+};
+
+void PrintTo(const CrashCase &c, std::ostream *out) { *out << c.label; }
+
+class HlslRefusedCrash : public ::testing::TestWithParam<CrashCase> {};
+
+TEST_P(HlslRefusedCrash, IsAnError) {
+  const CrashCase &c = GetParam();
+  for (const char *profile : {"vs_2_0", "ps_2_0", "ps_3_0"}) {
+    SCOPED_TRACE(profile);
+    const Compiled out = Compile(c.source, profile);
+    EXPECT_EQ(out.hr, E_FAIL);
+    EXPECT_TRUE(out.tokens.empty());
+    EXPECT_NE(out.errors.find(c.error), std::string::npos) << out.errors;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, HlslRefusedCrash, ::testing::ValuesIn(kCrashes),
+                         [](const ::testing::TestParamInfo<CrashCase> &info) { return info.param.label; });
+
+// What those checks must let through: steps on what may be written, and the shapes around them.
+struct AcceptedCase {
+  const char *label;
+  std::string source;
+};
+
+const AcceptedCase kAccepted[] = {
+    {"StepOnALocalInACall", "float4 main() : COLOR { float x = 1; return sin(x--); }"},
+    {"StepOnAParameter", "float4 main(float x : TEXCOORD0) : COLOR { return sin(x++); }"},
+    {"StepOnAnInoutParameter", "float f(inout float x) { return sin(x--); }\n"
+                               "float4 main() : COLOR { float y = 1; return f(y) + y; }"},
+    {"StepOnAStaticGlobal", "static float g = 1;\nfloat4 main() : COLOR { return sin(g--); }"},
+    {"StepOnMembersAndElements", "struct S { float a; };\nstatic S s;\nfloat4 main() : COLOR { float4 c = 0; "
+                                 "float a[2] = {1, 2}; return float4(c.x--, a[1]++, (c).y--, s.a++); }"},
+    {"StepOnASecondDeclarator", "float4 main() : COLOR { float a = 1, b = 2; return sin(b--) + a; }"},
+    {"StepOnATemplateTypedLocal", "float4 main() : COLOR { vector<float, 4> v = 1; return sin(v.x--); }"},
+    {"StepOnALocalThatHidesAUniform", "float g;\nfloat4 main() : COLOR { float g2 = g; float g = g2; "
+                                      "return sin(g--); }"},
+    {"StepOnALoopCounter", "float4 main() : COLOR { float4 c = 0; for (int i = 0; i < 4; i++) c += sin(i++); "
+                           "return c; }"},
+    {"StepsAsStatementsAndPrefixes", "float4 main() : COLOR { float x = 1; x--; return sin(--x) + sin(x - -1); }"},
+    {"ConstantSizesClosed", "static const float k[2] = {1, 2};\nfloat4 main() : COLOR { const float j[1] = {3}; "
+                            "return k[1] + j[0]; }"},
+    {"InAndOutParameters", "void main(in float4 p : TEXCOORD0, out float4 c : COLOR) { c = p; }"},
+};
+
+void PrintTo(const AcceptedCase &c, std::ostream *out) { *out << c.label; }
+
+class HlslAcceptedByTheChecks : public ::testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(HlslAcceptedByTheChecks, Compiles) {
+  const Compiled out = Compile(GetParam().source, "ps_3_0");
+  EXPECT_EQ(out.hr, D3D_OK) << out.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HlslAcceptedByTheChecks, ::testing::ValuesIn(kAccepted),
+                         [](const ::testing::TestParamInfo<AcceptedCase> &info) { return info.param.label; });
 
 // A constant array whose size is no expression crashed glslang.
 TEST(HlslRefusedEntry, ArraySizeThatIsNoExpressionIsRefused) {

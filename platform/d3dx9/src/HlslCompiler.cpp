@@ -67,6 +67,7 @@ const char *ErrorCode(std::string_view text) {
     return "X3004";
   if (text.find("no matching overloaded function") != std::string_view::npos) return "X3013";
   if (text.find("redefinition") != std::string_view::npos) return "X3003";
+  if (text.find("l-value specifies const object") != std::string_view::npos) return "X3025";
   if (text.find("entry point") != std::string_view::npos || text.find("Entry point") != std::string_view::npos)
     return "X3501";
   if (text.find("syntax error") != std::string_view::npos) return "X3000";

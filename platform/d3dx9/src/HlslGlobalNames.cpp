@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -114,12 +115,267 @@ bool IsQualifier(const std::string &word) {
   return false;
 }
 
+// A glslang-style log line at the token's place, about `quoted`.
+std::string ErrorLine(const Token &token, const std::string &quoted, const char *message) {
+  return "ERROR: " + *token.file + ":" + std::to_string(token.line) + ": '" + quoted + "' : " + message + "\n";
+}
+
+bool IsOneOf(const std::string &word, std::initializer_list<const char *> words) {
+  for (const char *w : words)
+    if (word == w) return true;
+  return false;
+}
+
+// Words that stand where a type could and are none: "return x" and "else x" declare nothing.
+bool IsStatementWord(const std::string &word) {
+  return IsOneOf(word, {"return", "else", "do", "case", "default", "goto", "break", "continue", "discard", "if",
+                        "for", "while", "switch", "struct", "class", "interface", "namespace", "cbuffer", "tbuffer",
+                        "technique", "technique10", "pass", "compile", "typedef", "sizeof"});
+}
+
+bool IsDeclarationQualifier(const std::string &word) {
+  return IsQualifier(word) ||
+         IsOneOf(word, {"in", "out", "inout", "linear", "centroid", "nointerpolation", "noperspective", "sample",
+                        "typedef"});
+}
+
+// glslang's parser crashes where the value of a postfix ++ or -- is used and it stands on what cannot be
+// written (a constant, a uniform, a call's result, a name not declared yet), and on a constant whose array
+// size is not closed. Names are followed through the text's scopes by the shape of their declarations
+// ("type name", qualifiers before it); the first such step or size is refused.
+class CWritableNames {
+ public:
+  explicit CWritableNames(const std::vector<Token> &tokens) : m_tokens(tokens), m_match(tokens.size(), kNone) {
+    std::vector<std::size_t> open;
+    for (std::size_t at = 0; at < tokens.size(); ++at) {
+      const std::string &text = tokens[at].text;
+      if (text == "(" || text == "[" || text == "{") open.push_back(at);
+      const char *opening = text == ")" ? "(" : text == "]" ? "[" : text == "}" ? "{" : nullptr;
+      if (opening && !open.empty() && tokens[open.back()].text == opening) {
+        m_match[at] = open.back();
+        open.pop_back();
+      }
+    }
+  }
+
+  std::string Run() {
+    for (std::size_t at = 0; at < m_tokens.size() && m_log.empty(); ++at) {
+      const Token &token = m_tokens[at];
+      const std::string &text = token.text;
+      if (text == "{") {
+        Commit(m_scopes.size());
+        const Kind kind = BraceKind(at);
+        m_scopes.push_back({m_names.size(), kind, '{'});
+        m_names.insert(m_names.end(), m_carried.begin(), m_carried.end());
+        m_carried.clear();
+      } else if (text == "}") {
+        while (!m_scopes.empty()) {
+          const Scope scope = m_scopes.back();
+          m_scopes.pop_back();
+          Drop(m_scopes.size());
+          if (scope.kind != Kind::Buffer) m_names.resize(scope.names);
+          if (scope.bracket == '{') break;
+        }
+        m_carried.clear();
+      } else if (text == "(" || text == "[") {
+        m_scopes.push_back({m_names.size(), Kind::Code, text[0]});
+      } else if (text == ")" || text == "]") {
+        if (m_scopes.empty() || m_scopes.back().bracket != (text == ")" ? '(' : '[')) continue;
+        Commit(m_scopes.size());
+        const Scope scope = m_scopes.back();
+        m_scopes.pop_back();
+        Drop(m_scopes.size());
+        // A parameter list's or a loop header's names are the body's that follows.
+        if (m_names.size() > scope.names) m_carried.assign(m_names.begin() + long(scope.names), m_names.end());
+        m_names.resize(scope.names);
+      } else if (text == ";") {
+        Commit(m_scopes.size());
+        if (m_scopes.empty() || m_scopes.back().bracket == '{') m_carried.clear();
+      } else if (text == ",") {
+        const bool continued = Commit(m_scopes.size());
+        // "float a = 1, b;": the next name is declared alike.
+        if (continued && at + 2 < m_tokens.size() && m_tokens[at + 1].identifier &&
+            IsOneOf(m_tokens[at + 2].text, {"=", ",", ";", "[", ":"}))
+          Declare({m_tokens[at + 1].text, m_lastWritable, m_lastConstant}, at + 1);
+      } else if (token.identifier) {
+        Declaration(at);
+      } else if ((text == "+" || text == "-") && at > 0 && at + 1 < m_tokens.size() &&
+                 m_tokens[at + 1].text == text && m_tokens[at + 1].offset == token.offset + 1) {
+        if (EndsOperand(m_tokens[at - 1])) Step(at);
+        ++at;
+      }
+    }
+    return m_log;
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  enum class Kind { Code, Type, Buffer };  // a block or list; a struct or namespace; a constant buffer
+  struct Name {
+    std::string text;
+    bool writable;
+    bool constant;
+  };
+  struct Scope {
+    std::size_t names;  // how many were visible when it opened
+    Kind kind;
+    char bracket;
+  };
+  struct Pending {
+    Name name;
+    std::size_t depth;
+  };
+
+  // Declared names become visible where their declarator ends (glslang reads the initializer first).
+  bool Commit(std::size_t depth) {
+    bool any = false;
+    while (!m_pending.empty() && m_pending.back().depth >= depth) {
+      if (m_pending.back().depth == depth) {
+        m_names.push_back(m_pending.back().name);
+        m_lastWritable = m_pending.back().name.writable;
+        m_lastConstant = m_pending.back().name.constant;
+        any = true;
+      }
+      m_pending.pop_back();
+    }
+    return any;
+  }
+  void Drop(std::size_t depth) {
+    while (!m_pending.empty() && m_pending.back().depth > depth) m_pending.pop_back();
+  }
+
+  Kind BraceKind(std::size_t at) const {
+    for (std::size_t back = at; back > 0;) {
+      const std::string &text = m_tokens[--back].text;
+      if (text == ";" || text == "{" || text == "}" || text == ")") break;
+      if (text == "cbuffer" || text == "tbuffer") return Kind::Buffer;
+      if (IsOneOf(text, {"struct", "class", "interface", "namespace"})) return Kind::Type;
+    }
+    return Kind::Code;
+  }
+
+  bool InCode() const {
+    for (const Scope &scope : m_scopes)
+      if (scope.kind == Kind::Code) return true;
+    return false;
+  }
+
+  // "type name" (the type a word or a template), qualifiers before it: a name is declared.
+  void Declaration(std::size_t at) {
+    if (at == 0 || IsStatementWord(m_tokens[at].text) || IsDeclarationQualifier(m_tokens[at].text)) return;
+    std::size_t type = at - 1;
+    if (m_tokens[type].text == ">") {
+      long depth = 0;
+      for (std::size_t back = type + 1; back > 0 && back + 16 > type;) {
+        const std::string &text = m_tokens[--back].text;
+        if (text == ">") ++depth;
+        if (text == "<" && --depth == 0) {
+          type = back > 0 ? back - 1 : kNone;
+          break;
+        }
+        if (text == ";" || text == "{" || text == "}" || text == "(" || text == ")") break;
+      }
+      if (type == kNone || type == at - 1) return;
+    }
+    if (!m_tokens[type].identifier || IsStatementWord(m_tokens[type].text) ||
+        IsDeclarationQualifier(m_tokens[type].text))
+      return;
+    bool constant = false, uniform = false, isStatic = false;
+    for (std::size_t back = type; back > 0 && m_tokens[back - 1].identifier &&
+                                  IsDeclarationQualifier(m_tokens[back - 1].text);
+         --back) {
+      const std::string &word = m_tokens[back - 1].text;
+      constant |= word == "const";
+      uniform |= word == "uniform" || word == "extern" || word == "typedef";
+      isStatic |= word == "static";
+    }
+    const Name name{m_tokens[at].text, !constant && !uniform && (isStatic || InCode()), constant};
+    if (at + 1 < m_tokens.size() && m_tokens[at + 1].text == "(") {
+      m_names.push_back({name.text, false, false});  // a function, visible in its own body
+      return;
+    }
+    const bool buffer = !m_scopes.empty() && m_scopes.back().kind == Kind::Buffer;
+    Declare({name.text, name.writable && !buffer, name.constant}, at);
+  }
+
+  void Declare(const Name &name, std::size_t at) {
+    m_pending.push_back({name, m_scopes.size()});
+    if (name.constant && at + 1 < m_tokens.size() && m_tokens[at + 1].text == "[" && !Closed(at + 1))
+      m_log = ErrorLine(m_tokens[at + 1], "[", "syntax error: a constant's array size is not closed");
+  }
+
+  // Whether the '[' at the place is closed before its declaration ends.
+  bool Closed(std::size_t open) const {
+    for (std::size_t at = open + 1; at < m_tokens.size(); ++at) {
+      const std::string &text = m_tokens[at].text;
+      if (text == ";" || text == "{" || text == "}") return false;
+      if (text == "]" && m_match[at] == open) return true;
+    }
+    return false;
+  }
+
+  static bool EndsOperand(const Token &token) {
+    if (token.identifier) return !IsStatementWord(token.text);
+    return token.text == ")" || token.text == "]" || std::isdigit(static_cast<unsigned char>(token.text[0]));
+  }
+
+  // The name an operand ending at `end` writes ("a", "a.x", "a[i].y", "(a)"); false when it writes none.
+  bool Operand(std::size_t end, std::size_t *root, std::size_t *start, unsigned depth = 0) const {
+    if (depth > 64) return false;
+    const Token &token = m_tokens[end];
+    if (token.identifier) {
+      if (end >= 2 && m_tokens[end - 1].text == ".") return Operand(end - 2, root, start, depth + 1);
+      *root = *start = end;
+      return true;
+    }
+    const std::size_t open = m_match[end];
+    if (open == kNone || open == 0) return false;
+    if (token.text == "]") return Operand(open - 1, root, start, depth + 1);
+    if (token.text != ")" || open + 1 >= end) return false;
+    if (m_tokens[open - 1].identifier && !IsStatementWord(m_tokens[open - 1].text)) return false;  // a call
+    if (!Operand(end - 1, root, start, depth + 1) || *start != open + 1) return false;
+    *start = open;
+    return true;
+  }
+
+  void Step(std::size_t at) {
+    const std::string step = m_tokens[at].text + m_tokens[at].text;
+    std::size_t root = 0, start = 0;
+    if (!Operand(at - 1, &root, &start)) {
+      m_log = ErrorLine(m_tokens[at], step, "l-value specifies const object");
+      return;
+    }
+    const Token &name = m_tokens[root];
+    const Name *found = Find(name.text);
+    if (!found) m_log = ErrorLine(name, name.text, "undeclared identifier");
+    else if (!found->writable) m_log = ErrorLine(name, name.text, "l-value specifies const object");
+  }
+
+  const Name *Find(const std::string &text) const {
+    for (std::size_t at = m_names.size(); at > 0; --at)
+      if (m_names[at - 1].text == text) return &m_names[at - 1];
+    for (const Name &name : m_carried)
+      if (name.text == text) return &name;
+    return nullptr;
+  }
+
+  const std::vector<Token> &m_tokens;
+  std::vector<std::size_t> m_match;  // for each closing bracket, its opening one
+  std::vector<Name> m_names;         // visible, innermost last
+  std::vector<Name> m_carried;
+  std::vector<Scope> m_scopes;
+  std::vector<Pending> m_pending;
+  bool m_lastWritable = false, m_lastConstant = false;
+  std::string m_log;
+};
+
 class CGlobalNames {
  public:
   CGlobalNames(std::vector<Token> tokens, std::string entry) : m_tokens(std::move(tokens)), m_entry(std::move(entry)) {}
 
   std::string Run() {
-    CheckCallArguments();
+    m_log = CWritableNames(m_tokens).Run();
+    if (!m_log.empty()) return m_log;
     CheckBrackets();
     std::vector<std::string> scopes;  // the prefix outside each open namespace or constant buffer
     std::string prefix;
@@ -167,7 +423,7 @@ class CGlobalNames {
   void Declare(const Token &name, const std::string &prefix, bool variable, const std::string &type) {
     const auto [at, fresh] = m_names.try_emplace(prefix + name.text, Entry{variable, type});
     if (fresh || (variable && at->second.variable && at->second.type == type)) return;
-    m_log += "ERROR: " + *name.file + ":" + std::to_string(name.line) + ": '" + name.text + "' : redefinition\n";
+    m_log += ErrorLine(name, name.text, "redefinition");
   }
 
   // From an opening token to past its match (or the end); struct names met on the way are declared
@@ -205,7 +461,8 @@ class CGlobalNames {
     std::string type;
     while (m_at < m_tokens.size() && m_tokens[m_at].identifier) {
       const Token &token = m_tokens[m_at];
-      if (type.empty() && IsQualifier(token.text)) {
+      if (type.empty() && (IsQualifier(token.text) || IsOneOf(token.text, {"in", "out", "inout"}))) {
+        if (!IsQualifier(token.text)) m_inOut = &token;
         ++m_at;
         continue;
       }
@@ -231,7 +488,13 @@ class CGlobalNames {
   }
 
   void Declaration(const std::string &prefix, bool typedefs) {
+    m_inOut = nullptr;
     const std::string type = Type(prefix);
+    // glslang's parser crashes on a global marked in, out or inout that declares no name.
+    if (m_inOut && type.rfind("struct ", 0) != 0 && (m_at >= m_tokens.size() || !m_tokens[m_at].identifier)) {
+      m_log += ErrorLine(*m_inOut, m_inOut->text, "syntax error: an input or output global declares no name");
+      return;
+    }
     if (type.empty()) return;
     while (m_at < m_tokens.size() && m_tokens[m_at].identifier) {
       const Token &name = m_tokens[m_at++];
@@ -240,11 +503,14 @@ class CGlobalNames {
         const std::size_t open = m_at;
         Balanced("(", ")", &prefix);
         const std::size_t close = m_at;
+        // And on a name right after a function's parameters.
+        if (close < m_tokens.size() && m_tokens[close].identifier)
+          m_log += ErrorLine(m_tokens[close], m_tokens[close].text,
+                             "syntax error: unexpected token after a function's parameters");
         while (m_at < m_tokens.size() && !Is(m_at, "{") && !Is(m_at, ";") && !Is(m_at, "}")) ++m_at;
         if (Is(m_at, "{")) {
           if (name.text == m_entry && !ParametersNamed(open + 1, close - 1))
-            m_log += "ERROR: " + *name.file + ":" + std::to_string(name.line) + ": '" + name.text +
-                     "' : entry point parameter without a name\n";
+            m_log += ErrorLine(name, name.text, "entry point parameter without a name");
           Balanced("{", "}");
         }
         return;
@@ -287,41 +553,6 @@ class CGlobalNames {
     return false;
   }
 
-  // glslang's parser crashes on a postfix ++ or -- that cannot apply (to a constant, a global) inside a
-  // call's or a constructor's arguments; every such one is refused, the first reported.
-  void CheckCallArguments() {
-    static const char *const kNotCalls[] = {"if", "for", "while", "switch", "return", "do", "else", "case"};
-    std::vector<bool> calls;  // the open parentheses: whether each is a call's
-    std::size_t open = 0;     // of them, calls
-    for (std::size_t at = 0; at < m_tokens.size(); ++at) {
-      const Token &token = m_tokens[at];
-      if (token.text == "(") {
-        bool call = at > 0 && m_tokens[at - 1].identifier;
-        for (const char *word : kNotCalls)
-          if (call && m_tokens[at - 1].text == word) call = false;
-        calls.push_back(call);
-        open += call;
-      } else if (token.text == ")") {
-        if (!calls.empty()) {
-          open -= calls.back();
-          calls.pop_back();
-        }
-      } else if (token.text == ";" || token.text == "{" || token.text == "}") {
-        calls.clear();
-        open = 0;
-      } else if (open > 0 && (token.text == "+" || token.text == "-") && at > 0 && at + 1 < m_tokens.size() &&
-                 m_tokens[at + 1].text == token.text && m_tokens[at + 1].offset == token.offset + 1) {
-        const Token &before = m_tokens[at - 1];
-        if (before.identifier || before.text == ")" || before.text == "]" ||
-            std::isdigit(static_cast<unsigned char>(before.text[0]))) {
-          m_log += "ERROR: " + *token.file + ":" + std::to_string(token.line) + ": '" + token.text + token.text +
-                   "' : postfix increment or decrement in a call's arguments is not supported\n";
-          return;
-        }
-      }
-    }
-  }
-
   // glslang's parser crashes on a constant array whose size is no expression ("[:]", "[1:]", "[)]"), so a
   // bracket that opens with what cannot start an expression, or holds a ':' without its '?', is refused.
   void CheckBrackets() {
@@ -343,9 +574,7 @@ class CGlobalNames {
         if (depth == 0 && text == ":" && questions-- <= 0) refused = true;
       }
       if (refused) {
-        const Token &token = m_tokens[at];
-        m_log += "ERROR: " + *token.file + ":" + std::to_string(token.line) +
-                 ": '[' : array size or index is not an expression\n";
+        m_log += ErrorLine(m_tokens[at], "[", "array size or index is not an expression");
         return;
       }
     }
@@ -487,6 +716,7 @@ class CGlobalNames {
   std::vector<Token> m_tokens;
   std::string m_entry;
   std::size_t m_at = 0;
+  const Token *m_inOut = nullptr;  // the declaration's in, out or inout
   std::map<std::string, Entry> m_names;
   std::string m_log;
 };

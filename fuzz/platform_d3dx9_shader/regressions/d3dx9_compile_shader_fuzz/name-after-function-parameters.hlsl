@@ -1,0 +1,1 @@
+float f(struct E{})E

@@ -1,0 +1,2 @@
+float g;
+float4 main() : COLOR { return g--; }
