@@ -2,7 +2,9 @@
 // differs: untextured stages, specular light from behind, fog edge cases, mip levels without a mip
 // filter, point sprites and sizes with shaders, coordinates and missing inputs for shaders. Same
 // back buffer as the other visual cases (64x64, grey, depth 1; lighting and culling off).
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -42,14 +44,15 @@ class ConformanceCase : public VisualTest, public ::testing::WithParamInterface<
 
   void State(D3DRENDERSTATETYPE type, DWORD value) { device->SetRenderState(type, value); }
   void Stage(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) { device->SetTextureStageState(stage, type, value); }
-  // Stage 0 shows `texture` (colour and alpha) over the whole target; unbound after.
-  void ShowTexture(IDirect3DBaseTexture9 *texture) {
+  // Stage 0 shows `texture` (colour and alpha) over the target, or the part given; unbound after.
+  void ShowTexture(IDirect3DBaseTexture9 *texture, float left = 0, float top = 0, float right = 64,
+                   float bottom = 64) {
     Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     Stage(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     Stage(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     device->SetTexture(0, texture);
-    DrawScreen(ScreenQuad(0, 0, 64, 64, 0xFFFFFFFF));
+    DrawScreen(ScreenQuad(left, top, right, bottom, 0xFFFFFFFF));
     device->SetTexture(0, nullptr);
   }
   // Stage 0 shows the diffuse colour.
@@ -257,6 +260,90 @@ IDirect3DTexture9 *BumpTexel(ConformanceCase &c, BYTE du, BYTE dv) {
   return t;
 }
 
+// Image files made here, little-endian as on disk.
+void Put32(std::vector<BYTE> *file, std::size_t at, DWORD value) {
+  for (int i = 0; i < 4; ++i) (*file)[at + i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+// A 32-bit BI_RGB bitmap; `texels` (A8R8G8B8, top row first) give each pixel's B, G, R and fourth byte.
+std::vector<BYTE> Bitmap32(UINT width, const std::vector<DWORD> &texels) {
+  const UINT height = static_cast<UINT>(texels.size()) / width;
+  std::vector<BYTE> file(54 + 4 * texels.size(), 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  Put32(&file, 2, static_cast<DWORD>(file.size()));
+  Put32(&file, 10, 54);
+  Put32(&file, 14, 40);
+  Put32(&file, 18, width);
+  Put32(&file, 22, height);
+  file[26] = 1;   // planes
+  file[28] = 32;  // bits a pixel
+  for (UINT y = 0; y < height; ++y)  // bottom row first
+    for (UINT x = 0; x < width; ++x) Put32(&file, 54 + 4 * ((height - 1 - y) * width + x), texels[y * width + x]);
+  return file;
+}
+
+struct Masks {
+  DWORD r, g, b, a;
+};
+constexpr Masks kArgb8 = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+
+// A square DDS of 32-bit texels with the masks given; every texel of level l is levelTexels[l]. The mip count
+// is written with or without DDSD_MIPMAPCOUNT.
+std::vector<BYTE> Dds32(UINT side, const std::vector<DWORD> &levelTexels, Masks masks, bool countFlag = true) {
+  constexpr DWORD kCaps = 0x1, kHeight = 0x2, kWidth = 0x4, kPitch = 0x8, kPixelFormat = 0x1000,
+                  kMipCount = 0x20000, kAlphaPixels = 0x1, kRgb = 0x40, kComplex = 0x8, kTexture = 0x1000,
+                  kMipmap = 0x400000;
+  const UINT levels = static_cast<UINT>(levelTexels.size());
+  std::vector<BYTE> file(128, 0);
+  std::memcpy(file.data(), "DDS ", 4);
+  Put32(&file, 4, 124);
+  Put32(&file, 8, kCaps | kHeight | kWidth | kPitch | kPixelFormat | (countFlag ? kMipCount : 0));
+  Put32(&file, 12, side);
+  Put32(&file, 16, side);
+  Put32(&file, 20, side * 4);
+  Put32(&file, 28, levels);
+  Put32(&file, 76, 32);
+  Put32(&file, 80, kRgb | (masks.a ? kAlphaPixels : 0));
+  Put32(&file, 88, 32);
+  Put32(&file, 92, masks.r);
+  Put32(&file, 96, masks.g);
+  Put32(&file, 100, masks.b);
+  Put32(&file, 104, masks.a);
+  Put32(&file, 108, kTexture | (levels > 1 ? kComplex | kMipmap : 0));
+  for (UINT l = 0; l < levels; ++l) {
+    const UINT edge = std::max(1u, side >> l);
+    for (UINT i = 0; i < edge * edge; ++i) {
+      file.resize(file.size() + 4);
+      Put32(&file, file.size() - 4, levelTexels[l]);
+    }
+  }
+  return file;
+}
+
+IDirect3DTexture9 *TextureFromFile(ConformanceCase &c, const std::vector<BYTE> &file) {
+  IDirect3DTexture9 *t = nullptr;
+  EXPECT_EQ(D3DXCreateTextureFromFileInMemory(c.Device(), file.data(), static_cast<UINT>(file.size()), &t), D3D_OK);
+  return t;
+}
+
+// Level `level` of a file's texture over pixels [left, right) with the mip filter off.
+void ShowLevel(ConformanceCase &c, IDirect3DTexture9 *t, DWORD level, float left, float right) {
+  c.Device()->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+  c.Device()->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, level);
+  c.ShowTexture(t, left, 0, right, 64);
+}
+
+// The mip filters D3DX takes and the strips of the picture they fill, left to right.
+constexpr DWORD kMipFilters[] = {0, D3DX_DEFAULT_NONPOW2, D3DX_FROM_FILE, D3DX_FILTER_BOX + 1, 99, D3DX_FILTER_BOX};
+constexpr UINT kMipFilterStrip = 10;
+
+std::vector<Probe> MipFilterProbes() {
+  std::vector<Probe> probes;
+  for (UINT i = 0; i < std::size(kMipFilters); ++i) probes.push_back({i * kMipFilterStrip + 5, 32, 0xFF808080});
+  return probes;
+}
+
 const Case kCases[] = {
     // With the default stage states (colour MODULATE texture by current, alpha SELECTARG1 texture)
     // and no texture, the vertex colour and alpha come through: blending and the alpha test see them.
@@ -416,6 +503,70 @@ const Case kCases[] = {
        t->Release();
      },
      {{16, 32, kBack}, {48, 32, 0xFF8080FF}}},
+    // A 32-bit bitmap whose fourth bytes are set keeps them as alpha: red at alpha 0x80 blends over the
+    // grey (top left); one whose fourth bytes are all zero is opaque (bottom).
+    {"D3DXBitmapAlphaBlendsOverTheBackground",
+     [](ConformanceCase &c) {
+       IDirect3DTexture9 *alpha = TextureFromFile(c, Bitmap32(2, {0x80FF0000, 0xFF00FF00}));
+       IDirect3DTexture9 *opaque = TextureFromFile(c, Bitmap32(2, {0x00FF0000, 0x0000FF00}));
+       ASSERT_TRUE(alpha && opaque);
+       D3DSURFACE_DESC d{};
+       alpha->GetLevelDesc(0, &d);
+       EXPECT_EQ(d.Format, D3DFMT_A8R8G8B8);
+       c.State(D3DRS_ALPHABLENDENABLE, TRUE);
+       c.State(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+       c.State(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+       c.ShowTexture(alpha, 0, 0, 64, 32);
+       c.ShowTexture(opaque, 0, 32, 64, 64);
+       alpha->Release();
+       opaque->Release();
+     },
+     // 0xFF * 128/255 + 0x40 * 127/255 = 159.9 and 0x40 * 127/255 = 31.9; the target's alpha blends too:
+     // 128/255 * 128/255 + 127/255 = 0.75.
+     {{16, 16, 0xBFA02020}, {48, 16, kGreen}, {16, 48, kRed}, {48, 48, kGreen}}},
+    // D3DX reads a DDS whose red mask is the low ten bits as A2R10G10B10 and keeps the bits where they
+    // stand, so those bits show as blue (left); the other ten-bit masks make A2B10G10R10, where they are red.
+    {"D3DXDdsTenBitMasksAreReadAsD3DXReadsThem",
+     [](ConformanceCase &c) {
+       IDirect3DTexture9 *low = TextureFromFile(c, Dds32(1, {0xC00003FF}, {0x3FF, 0xFFC00, 0x3FF00000, 0xC0000000}));
+       IDirect3DTexture9 *high = TextureFromFile(c, Dds32(1, {0xC00003FF}, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}));
+       ASSERT_TRUE(low && high);
+       c.ShowTexture(low, 0, 0, 32, 64);
+       c.ShowTexture(high, 32, 0, 64, 64);
+       low->Release();
+       high->Release();
+     },
+     {{16, 32, kBlue}, {48, 32, kRed}}},
+    // A DDS that counts its three levels without DDSD_MIPMAPCOUNT keeps them: level 1 is its green
+    // (left) and level 2 its blue (right), not filtered down from the red top.
+    {"D3DXDdsMipCountWithoutItsFlagKeepsTheLevels",
+     [](ConformanceCase &c) {
+       IDirect3DTexture9 *t = TextureFromFile(c, Dds32(4, {kRed, kGreen, kBlue}, kArgb8, false));
+       ASSERT_NE(t, nullptr);
+       ShowLevel(c, t, 1, 0, 32);
+       ShowLevel(c, t, 2, 32, 64);
+       t->Release();
+     },
+     {{16, 32, kGreen}, {48, 32, kBlue}}},
+    // D3DX never fails on the mip filter: what names no filter filters with the box, so the 1x1 level
+    // of red, green, blue and white is their mean whichever is given (one strip each).
+    {"D3DXMipFiltersThatNameNoFilterUseTheBox",
+     [](ConformanceCase &c) {
+       const std::vector<BYTE> file = Bitmap32(2, {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF});
+       for (UINT i = 0; i < std::size(kMipFilters); ++i) {
+         SCOPED_TRACE(kMipFilters[i]);
+         IDirect3DTexture9 *t = nullptr;
+         ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(c.Device(), file.data(), static_cast<UINT>(file.size()),
+                                                       D3DX_DEFAULT, D3DX_DEFAULT, 0, 0, D3DFMT_UNKNOWN,
+                                                       D3DPOOL_MANAGED, D3DX_FILTER_NONE, kMipFilters[i], 0, nullptr,
+                                                       nullptr, &t),
+                   D3D_OK);
+         EXPECT_EQ(t->GetLevelCount(), 2u);
+         ShowLevel(c, t, 1, float(i * kMipFilterStrip), float((i + 1) * kMipFilterStrip));
+         t->Release();
+       }
+     },
+     MipFilterProbes()},
     // Every format the adapter offers is sampled as Direct3D defines it, signed ones signed (a
     // negative channel shows as 0); what has no form here is refused.
     {"TextureV8U8SamplesSigned", FormatTexel(D3DFMT_V8U8, {0x40, 0xC0}), {{30, 30, 0xFF8000FF}}},
