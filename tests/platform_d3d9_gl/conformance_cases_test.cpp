@@ -1,11 +1,14 @@
 // Visual cases of behaviour Direct3D 9 documents and its drivers show where a plain GL reading
 // differs: untextured stages, specular light from behind, fog edge cases, mip levels without a mip
-// filter, point sprites and sizes with shaders, coordinates and missing inputs for shaders. Same
-// back buffer as the other visual cases (64x64, grey, depth 1; lighting and culling off).
+// filter, point sprites and sizes with shaders, coordinates and missing inputs for shaders, texture
+// formats, ps_1_x bump and projected lookups, and what D3DX's loaders make of keys, formats and
+// files. Same back buffer as the other visual cases (64x64, grey, depth 1; lighting and culling off).
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 
@@ -47,13 +50,17 @@ class ConformanceCase : public VisualTest, public ::testing::WithParamInterface<
   // Stage 0 shows `texture` (colour and alpha) over the target, or the part given; unbound after.
   void ShowTexture(IDirect3DBaseTexture9 *texture, float left = 0, float top = 0, float right = 64,
                    float bottom = 64) {
+    SelectTexture();
+    device->SetTexture(0, texture);
+    DrawScreen(ScreenQuad(left, top, right, bottom, 0xFFFFFFFF));
+    device->SetTexture(0, nullptr);
+  }
+  // Stage 0 shows its texture, colour and alpha.
+  void SelectTexture() {
     Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     Stage(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     Stage(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    device->SetTexture(0, texture);
-    DrawScreen(ScreenQuad(left, top, right, bottom, 0xFFFFFFFF));
-    device->SetTexture(0, nullptr);
   }
   // Stage 0 shows the diffuse colour.
   void SelectDiffuse() {
@@ -201,8 +208,20 @@ Draw FormatTexel(D3DFORMAT format, std::vector<BYTE> bytes) {
   };
 }
 
-// A 32x32 render-target texture of `format` cleared to blue and drawn red on its left half, then
-// shown over the back buffer.
+// Clears a 32x32 target to blue and draws red on its left half; the back buffer is the target again after.
+void RedOnBlue(ConformanceCase &c, IDirect3DSurface9 *target) {
+  IDirect3DSurface9 *back = nullptr;
+  c.Device()->GetRenderTarget(0, &back);
+  c.Device()->SetRenderTarget(0, target);
+  c.Device()->SetDepthStencilSurface(nullptr);
+  c.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1, 0);
+  c.SelectDiffuse();
+  c.DrawScreen(ScreenQuad(0, 0, 16, 32, kRed));
+  c.Device()->SetRenderTarget(0, back);
+  back->Release();
+}
+
+// A 32x32 render-target texture of `format` drawn red on blue, then shown over the back buffer.
 Draw IntoTarget(D3DFORMAT format) {
   return [=](ConformanceCase &c) {
     IDirect3D9 *d3d = nullptr;
@@ -212,17 +231,10 @@ Draw IntoTarget(D3DFORMAT format) {
     d3d->Release();
     IDirect3DTexture9 *t = nullptr;
     ASSERT_EQ(c.Device()->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &t, nullptr), D3D_OK);
-    IDirect3DSurface9 *level = nullptr, *back = nullptr;
+    IDirect3DSurface9 *level = nullptr;
     t->GetSurfaceLevel(0, &level);
-    c.Device()->GetRenderTarget(0, &back);
-    c.Device()->SetRenderTarget(0, level);
-    c.Device()->SetDepthStencilSurface(nullptr);
-    c.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1, 0);
-    c.SelectDiffuse();
-    c.DrawScreen(ScreenQuad(0, 0, 16, 32, kRed));
-    c.Device()->SetRenderTarget(0, back);
+    RedOnBlue(c, level);
     c.ShowTexture(t);
-    back->Release();
     level->Release();
     t->Release();
   };
@@ -285,40 +297,49 @@ std::vector<BYTE> Bitmap32(UINT width, const std::vector<DWORD> &texels) {
 
 struct Masks {
   DWORD r, g, b, a;
+  DWORD kind = 0x40;  // DDPF_RGB; DDPF_LUMINANCE is 0x20000
 };
 constexpr Masks kArgb8 = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
 
-// A square DDS of 32-bit texels with the masks given; every texel of level l is levelTexels[l]. The mip count
+// A DDS of `bits`-bit texels with the masks given, `width` x `height` at the top. Every texel of level l is
+// levelTexels[l][0], or with one value a texel, the texels of level 0 left to right, top to bottom. The mip count
 // is written with or without DDSD_MIPMAPCOUNT.
-std::vector<BYTE> Dds32(UINT side, const std::vector<DWORD> &levelTexels, Masks masks, bool countFlag = true) {
+std::vector<BYTE> DdsFile(UINT width, UINT height, UINT bits, const std::vector<std::vector<DWORD>> &levelTexels,
+                          Masks masks, bool countFlag = true) {
   constexpr DWORD kCaps = 0x1, kHeight = 0x2, kWidth = 0x4, kPitch = 0x8, kPixelFormat = 0x1000,
-                  kMipCount = 0x20000, kAlphaPixels = 0x1, kRgb = 0x40, kComplex = 0x8, kTexture = 0x1000,
-                  kMipmap = 0x400000;
-  const UINT levels = static_cast<UINT>(levelTexels.size());
+                  kMipCount = 0x20000, kAlphaPixels = 0x1, kComplex = 0x8, kTexture = 0x1000, kMipmap = 0x400000;
+  const UINT levels = static_cast<UINT>(levelTexels.size()), bytes = bits / 8;
   std::vector<BYTE> file(128, 0);
   std::memcpy(file.data(), "DDS ", 4);
   Put32(&file, 4, 124);
   Put32(&file, 8, kCaps | kHeight | kWidth | kPitch | kPixelFormat | (countFlag ? kMipCount : 0));
-  Put32(&file, 12, side);
-  Put32(&file, 16, side);
-  Put32(&file, 20, side * 4);
+  Put32(&file, 12, height);
+  Put32(&file, 16, width);
+  Put32(&file, 20, width * bytes);
   Put32(&file, 28, levels);
   Put32(&file, 76, 32);
-  Put32(&file, 80, kRgb | (masks.a ? kAlphaPixels : 0));
-  Put32(&file, 88, 32);
+  Put32(&file, 80, masks.kind | (masks.a ? kAlphaPixels : 0));
+  Put32(&file, 88, bits);
   Put32(&file, 92, masks.r);
   Put32(&file, 96, masks.g);
   Put32(&file, 100, masks.b);
   Put32(&file, 104, masks.a);
   Put32(&file, 108, kTexture | (levels > 1 ? kComplex | kMipmap : 0));
   for (UINT l = 0; l < levels; ++l) {
-    const UINT edge = std::max(1u, side >> l);
-    for (UINT i = 0; i < edge * edge; ++i) {
-      file.resize(file.size() + 4);
-      Put32(&file, file.size() - 4, levelTexels[l]);
+    const UINT count = std::max(1u, width >> l) * std::max(1u, height >> l);
+    for (UINT i = 0; i < count; ++i) {
+      const DWORD texel = levelTexels[l].size() == count ? levelTexels[l][i] : levelTexels[l][0];
+      for (UINT b = 0; b < bytes; ++b) file.push_back(static_cast<BYTE>(texel >> (8 * b)));
     }
   }
   return file;
+}
+
+// A square DDS of 32-bit texels, every texel of level l being levelTexels[l].
+std::vector<BYTE> Dds32(UINT side, const std::vector<DWORD> &levelTexels, Masks masks, bool countFlag = true) {
+  std::vector<std::vector<DWORD>> levels;
+  for (DWORD t : levelTexels) levels.push_back({t});
+  return DdsFile(side, side, 32, levels, masks, countFlag);
 }
 
 IDirect3DTexture9 *TextureFromFile(ConformanceCase &c, const std::vector<BYTE> &file) {
@@ -337,6 +358,75 @@ void ShowLevel(ConformanceCase &c, IDirect3DTexture9 *t, DWORD level, float left
 // The mip filters D3DX takes and the strips of the picture they fill, left to right.
 constexpr DWORD kMipFilters[] = {0, D3DX_DEFAULT_NONPOW2, D3DX_FROM_FILE, D3DX_FILTER_BOX + 1, 99, D3DX_FILTER_BOX};
 constexpr UINT kMipFilterStrip = 10;
+
+// A row of red, green, blue and white texels (left to right).
+IDirect3DTexture9 *ColourRow(ConformanceCase &c) {
+  return c.MakeTexture(4, 1, 1, [](UINT, UINT x, UINT) {
+    static const D3DCOLOR texels[4] = {kRed, kGreen, kBlue, kWhite};
+    return texels[x];
+  });
+}
+
+// One texel of each source D3DX loads into an A8R8G8B8 texture with a colour key, a strip of 8 pixels each.
+struct KeyedTexel {
+  D3DFORMAT format;
+  DWORD texel;
+  D3DCOLOR key;
+};
+constexpr KeyedTexel kKeyedTexels[] = {
+    {D3DFMT_R5G6B5, 0xF81F, 0x00FF00FF},      // no alpha in the source: the key's alpha 0 is not compared
+    {D3DFMT_A4R4G4B4, 0x8F0F, 0x88FF00FF},    // matched at four bits
+    {D3DFMT_A1R5G5B5, 0xFC1F, 0xFFFF00FF},    // matched at five bits
+    {D3DFMT_A4L4, 0xF8, 0xFF888888},          // luminance at four bits
+    {D3DFMT_R3G3B2, 0xE3, 0xFFFF00FF},        // three and two bits
+    {D3DFMT_X8R8G8B8, 0x00FF00FF, 0x80FF00FF},  // the X byte is no alpha
+    {D3DFMT_A8R8G8B8, 0x80FF00FF, 0xFFFF00FF},  // real alpha differs: kept
+    {D3DFMT_A8R8G8B8, 0x80FF00FF, 0x80FF00FF},  // and matches
+};
+
+// A wide render target drawn red on blue, read back into system memory where its texels keep their bits, then
+// copied into a texture of the same format and shown: every step of a target of that format.
+Draw ReadBackThroughMemory(D3DFORMAT format, std::uint64_t red, std::uint64_t blue) {
+  return [=](ConformanceCase &c) {
+    const UINT bytes = format == D3DFMT_A16B16G16R16 ? 8 : 4;
+    IDirect3DTexture9 *target = nullptr, *shown = nullptr;
+    IDirect3DSurface9 *level = nullptr, *memory = nullptr, *shownLevel = nullptr;
+    ASSERT_EQ(c.Device()->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &target, nullptr),
+              D3D_OK);
+    ASSERT_EQ(c.Device()->CreateOffscreenPlainSurface(32, 32, format, D3DPOOL_SYSTEMMEM, &memory, nullptr), D3D_OK);
+    ASSERT_EQ(c.Device()->CreateTexture(32, 32, 1, 0, format, D3DPOOL_DEFAULT, &shown, nullptr), D3D_OK);
+    target->GetSurfaceLevel(0, &level);
+    shown->GetSurfaceLevel(0, &shownLevel);
+    RedOnBlue(c, level);
+    EXPECT_EQ(c.Device()->GetRenderTargetData(level, memory), D3D_OK);
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(memory->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::uint64_t left = 0, right = 0;
+    std::memcpy(&left, static_cast<const BYTE *>(lr.pBits) + 8 * lr.Pitch + 8 * bytes, bytes);
+    std::memcpy(&right, static_cast<const BYTE *>(lr.pBits) + 8 * lr.Pitch + 24 * bytes, bytes);
+    memory->UnlockRect();
+    EXPECT_EQ(left, red) << std::hex << left;
+    EXPECT_EQ(right, blue) << std::hex << right;
+    EXPECT_EQ(c.Device()->UpdateSurface(memory, nullptr, shownLevel, nullptr), D3D_OK);
+    c.ShowTexture(shown);
+    for (IUnknown *u : std::initializer_list<IUnknown *>{shownLevel, memory, level, shown, target}) u->Release();
+  };
+}
+
+// A point from a vertex shader that writes the size given, in green at the centre.
+Draw ShaderPoint(const char *size) {
+  return [=](ConformanceCase &c) {
+    const float green[4] = {0, 1, 0, 1};
+    c.Device()->SetVertexShaderConstantF(0, green, 1);
+    const std::string vs =
+        std::string("vs_1_1\ndcl_position v0\ndef c1, ") + size + ", 0, 0, 0\nmov oPos, v0\nmov oD0, c0\nmov oPts, c1.x\n";
+    c.Shaders(vs.c_str(), nullptr);
+    c.SelectDiffuse();
+    const WorldVertex centre = {0, 0, 0.5f, 0, 0, -1, kWhite, 0, 0};
+    ASSERT_EQ(c.Device()->SetFVF(kWorldFvf), D3D_OK);
+    ASSERT_EQ(c.Device()->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &centre, sizeof centre), D3D_OK);
+  };
+}
 
 std::vector<Probe> MipFilterProbes() {
   std::vector<Probe> probes;
@@ -423,14 +513,7 @@ const Case kCases[] = {
     {"PointSizeFromAVertexShaderIsClamped",
      [](ConformanceCase &c) {
        c.State(D3DRS_POINTSIZE_MAX, F(8.0f));
-       const float green[4] = {0, 1, 0, 1};
-       c.Device()->SetVertexShaderConstantF(0, green, 1);
-       c.Shaders("vs_1_1\ndcl_position v0\ndef c1, 32, 32, 32, 32\nmov oPos, v0\nmov oD0, c0\nmov oPts, c1.x\n",
-                 nullptr);
-       c.SelectDiffuse();
-       const WorldVertex centre = {0, 0, 0.5f, 0, 0, -1, kWhite, 0, 0};
-       ASSERT_EQ(c.Device()->SetFVF(kWorldFvf), D3D_OK);
-       ASSERT_EQ(c.Device()->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &centre, sizeof centre), D3D_OK);
+       ShaderPoint("32")(c);
      },
      {{32, 32, kGreen}, {34, 32, kGreen}, {38, 32, kBack}, {24, 32, kBack}}},
     {"PointOfSizeZeroDrawsNothing",
@@ -612,10 +695,7 @@ const Case kCases[] = {
     // texture to the right (left half: red becomes blue), none for a zero texel (right half: red).
     {"Ps11TexbemOffsetsByTheSignedTexel",
      [](ConformanceCase &c) {
-       IDirect3DTexture9 *row = c.MakeTexture(4, 1, 1, [](UINT, UINT x, UINT) {
-         static const D3DCOLOR texels[4] = {kRed, kGreen, kBlue, kWhite};
-         return texels[x];
-       });
+       IDirect3DTexture9 *row = ColourRow(c);
        IDirect3DTexture9 *half = BumpTexel(c, 0x40, 0x00), *none = BumpTexel(c, 0x00, 0x00);
        ASSERT_TRUE(row && half && none);
        c.Stage(1, D3DTSS_BUMPENVMAT00, F(1));
@@ -631,6 +711,162 @@ const Case kCases[] = {
        none->Release();
      },
      {{16, 32, kBlue}, {48, 32, kRed}}},
+    // A texbem stage D3DTTFF_PROJECTED marks divides its coordinate before the (here zero) offset:
+    // (0.75, 1, 2) reads 0.375 of the row, its green texel (undivided it would be blue).
+    {"Ps11TexbemDividesAProjectedStage",
+     [](ConformanceCase &c) {
+       IDirect3DTexture9 *row = ColourRow(c), *none = BumpTexel(c, 0x00, 0x00);
+       ASSERT_TRUE(row && none);
+       c.Stage(1, D3DTSS_BUMPENVMAT00, F(1));
+       c.Stage(1, D3DTSS_BUMPENVMAT11, F(1));
+       c.Stage(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
+       c.Device()->SetTexture(0, none);
+       c.Device()->SetTexture(1, row);
+       c.Shaders(nullptr, "ps_1_1\ntex t0\ntexbem t1, t0\nmov r0, t1\n");
+       TwoSetQuad(c, 0, 64, {0.5f, 0.5f, 1}, {0.75f, 1, 2});
+       row->Release();
+       none->Release();
+     },
+     {{32, 32, kGreen}}},
+    // texbeml scales the looked-up colour by the bump texel's third component times BUMPENVLSCALE plus
+    // BUMPENVLOFFSET: 1 x 0.5 + 0 on the left, 1 x 0.25 + 0.5 on the right (alpha kept at 1 by the shader).
+    {"Ps11TexbemlScalesByTheLuminance",
+     [](ConformanceCase &c) {
+       IDirect3DTexture9 *row = ColourRow(c), *bump = nullptr;
+       ASSERT_EQ(c.Device()->CreateTexture(1, 1, 1, 0, D3DFMT_Q8W8V8U8, D3DPOOL_MANAGED, &bump, nullptr), D3D_OK);
+       D3DLOCKED_RECT lr{};
+       ASSERT_EQ(bump->LockRect(0, &lr, nullptr, 0), D3D_OK);
+       const BYTE texel[4] = {0x00, 0x00, 0x7F, 0x7F};  // u, v, w (the luminance), q
+       std::memcpy(lr.pBits, texel, 4);
+       bump->UnlockRect(0);
+       c.Device()->SetTexture(0, bump);
+       c.Device()->SetTexture(1, row);
+       c.Shaders(nullptr, "ps_1_1\ndef c0, 1, 1, 1, 0\ndef c1, 0, 0, 0, 1\ntex t0\ntexbeml t1, t0\nmad r0, t1, c0, c1\n");
+       c.Stage(1, D3DTSS_BUMPENVLSCALE, F(0.5f));
+       c.Stage(1, D3DTSS_BUMPENVLOFFSET, F(0));
+       TwoSetQuad(c, 0, 32, {0.5f, 0.5f, 1}, {0.125f, 0.5f, 1});
+       c.Stage(1, D3DTSS_BUMPENVLSCALE, F(0.25f));
+       c.Stage(1, D3DTSS_BUMPENVLOFFSET, F(0.5f));
+       TwoSetQuad(c, 32, 64, {0.5f, 0.5f, 1}, {0.125f, 0.5f, 1});
+       row->Release();
+       bump->Release();
+     },
+     {{16, 32, 0xFF800000}, {48, 32, 0xFFBF0000}}},
+    // POINTSIZE_MIN raises the size a vertex shader writes as POINTSIZE_MAX lowers it.
+    {"PointSizeFromAVertexShaderIsRaisedToTheMinimum",
+     [](ConformanceCase &c) {
+       c.State(D3DRS_POINTSIZE_MIN, F(8.0f));
+       ShaderPoint("1")(c);
+     },
+     {{32, 32, kGreen}, {34, 32, kGreen}, {29, 32, kGreen}, {38, 32, kBack}, {24, 32, kBack}}},
+    // Colour keys by D3DX, one texel a strip (kKeyedTexels): the key's alpha counts only where the source has
+    // alpha, and the match is made at the source's own precision. Keyed texels are transparent black.
+    {"D3DXKeysMatchAtTheSourcePrecisionAndOnlyWithItsAlpha",
+     [](ConformanceCase &c) {
+       IDirect3DTexture9 *t = nullptr;
+       ASSERT_EQ(c.Device()->CreateTexture(8, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+       IDirect3DSurface9 *level = nullptr;
+       t->GetSurfaceLevel(0, &level);
+       for (LONG i = 0; i < LONG(std::size(kKeyedTexels)); ++i) {
+         const KeyedTexel &k = kKeyedTexels[i];
+         const RECT one = {0, 0, 1, 1}, at = {i, 0, i + 1, 1};
+         EXPECT_EQ(D3DXLoadSurfaceFromMemory(level, nullptr, &at, &k.texel, k.format, 4, nullptr, &one,
+                                             D3DX_FILTER_NONE, k.key),
+                   D3D_OK)
+             << i;
+       }
+       level->Release();
+       c.State(D3DRS_ALPHATESTENABLE, TRUE);
+       c.State(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+       c.State(D3DRS_ALPHAREF, 0);
+       c.ShowTexture(t);
+       t->Release();
+     },
+     {{4, 32, kBack}, {12, 32, kBack}, {20, 32, kBack}, {28, 32, kBack}, {36, 32, kBack}, {44, 32, kBack},
+      {52, 32, 0x80FF00FF}, {60, 32, kBack}}},
+    // Files without alpha loaded with a colour key and no format asked for move to the format with alpha, so
+    // their keyed texels (left) become transparent: X8R8G8B8 (top), X1R5G5B5 (middle), L8 (bottom).
+    {"D3DXKeyedFilesMoveToAFormatWithAlpha",
+     [](ConformanceCase &c) {
+       struct File {
+         std::vector<BYTE> bytes;
+         D3DFORMAT expected;
+         D3DCOLOR key;
+       } files[] = {
+           {DdsFile(2, 1, 32, {{0x00FF00FF, 0x0000FF00}}, {0xFF0000, 0xFF00, 0xFF, 0}), D3DFMT_A8R8G8B8, 0xFFFF00FF},
+           {DdsFile(2, 1, 16, {{0x7C1F, 0x03E0}}, {0x7C00, 0x3E0, 0x1F, 0}), D3DFMT_A1R5G5B5, 0xFFFF00FF},
+           {DdsFile(2, 1, 8, {{0x80, 0xFF}}, {0xFF, 0, 0, 0, 0x20000}), D3DFMT_A8L8, 0xFF808080},
+       };
+       c.State(D3DRS_ALPHATESTENABLE, TRUE);
+       c.State(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+       c.State(D3DRS_ALPHAREF, 0);
+       for (int i = 0; i < 3; ++i) {
+         IDirect3DTexture9 *t = nullptr;
+         ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(c.Device(), files[i].bytes.data(), UINT(files[i].bytes.size()),
+                                                       D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
+                                                       D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE,
+                                                       files[i].key, nullptr, nullptr, &t),
+                   D3D_OK)
+             << i;
+         D3DSURFACE_DESC d{};
+         t->GetLevelDesc(0, &d);
+         EXPECT_EQ(d.Format, files[i].expected) << i;
+         c.ShowTexture(t, 0, float(i * 20), 64, float(i * 20 + 20));
+         t->Release();
+       }
+     },
+     {{16, 10, kBack}, {48, 10, kGreen}, {16, 30, kBack}, {48, 30, kGreen}, {16, 50, kBack}, {48, 50, kWhite}}},
+    // D3DX converts unsigned texels into signed formats as 2x - 1: the source's 0x80 is about 0 and its 0 is
+    // -1 (both show as 0), its 0xFF is +1. Left V8U8, middle V16U16, right Q8W8V8U8 (whose q, from alpha 0, is -1).
+    {"D3DXUnsignedToSignedTexelsAreBiased",
+     [](ConformanceCase &c) {
+       const D3DFORMAT formats[] = {D3DFMT_V8U8, D3DFMT_V16U16, D3DFMT_Q8W8V8U8};
+       const DWORD source = 0x008000FF;
+       for (int i = 0; i < 3; ++i) {
+         IDirect3DTexture9 *t = nullptr;
+         ASSERT_EQ(c.Device()->CreateTexture(1, 1, 1, 0, formats[i], D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+         IDirect3DSurface9 *level = nullptr;
+         t->GetSurfaceLevel(0, &level);
+         const RECT one = {0, 0, 1, 1};
+         EXPECT_EQ(D3DXLoadSurfaceFromMemory(level, nullptr, nullptr, &source, D3DFMT_A8R8G8B8, 4, nullptr, &one,
+                                             D3DX_FILTER_NONE, 0),
+                   D3D_OK)
+             << formats[i];
+         level->Release();
+         c.ShowTexture(t, float(i * 20), 0, float(i * 20 + 20), 64);
+         t->Release();
+       }
+     },
+     {{10, 32, 0xFF0000FF}, {30, 32, 0xFF0000FF}, {50, 32, 0x000000FF}}},
+    // The cube creator takes every mip filter too: the 1x1 level of each face is the mean of the image.
+    {"D3DXCubeMipFiltersThatNameNoFilterUseTheBox",
+     [](ConformanceCase &c) {
+       const std::vector<BYTE> file = Bitmap32(2, {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF});
+       c.SelectTexture();
+       c.Device()->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+       c.Device()->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, 1);
+       for (UINT i = 0; i < std::size(kMipFilters); ++i) {
+         SCOPED_TRACE(kMipFilters[i]);
+         IDirect3DCubeTexture9 *cube = nullptr;
+         ASSERT_EQ(D3DXCreateCubeTextureFromFileInMemoryEx(c.Device(), file.data(), static_cast<UINT>(file.size()),
+                                                           D3DX_DEFAULT, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                                           D3DX_FILTER_NONE, kMipFilters[i], 0, nullptr, nullptr,
+                                                           &cube),
+                   D3D_OK);
+         EXPECT_EQ(cube->GetLevelCount(), 2u);
+         c.Device()->SetTexture(0, cube);
+         TwoSetQuad(c, float(i * kMipFilterStrip), float((i + 1) * kMipFilterStrip), {1, 0, 0}, {0, 0, 1});
+         c.Device()->SetTexture(0, nullptr);
+         cube->Release();
+       }
+     },
+     MipFilterProbes()},
+    // Targets of the wide formats are read back bit for bit and shown again from memory.
+    {"ReadBackG16R16", ReadBackThroughMemory(D3DFMT_G16R16, 0x0000FFFF, 0), {{8, 8, 0xFFFF00FF}, {48, 8, 0xFF0000FF}}},
+    {"ReadBackA2R10G10B10", ReadBackThroughMemory(D3DFMT_A2R10G10B10, 0xFFF00000, 0xC00003FF),
+     {{8, 8, kRed}, {48, 8, kBlue}}},
+    {"ReadBackA16B16G16R16", ReadBackThroughMemory(D3DFMT_A16B16G16R16, 0xFFFF00000000FFFFull, 0xFFFFFFFF00000000ull),
+     {{8, 8, kRed}, {48, 8, kBlue}}},
     {"MissingFixedFunctionDiffuseReadsWhite",
      [](ConformanceCase &c) {
        c.SelectDiffuse();
