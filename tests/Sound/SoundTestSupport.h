@@ -17,6 +17,7 @@
 #include "Engine/Sound/DirectSoundSetup.h"
 #include "../Support/LogMark.h"
 #include "audio_device.h"
+#include "platform_clock.h"
 
 namespace sound_test {
 
@@ -122,6 +123,21 @@ class DirectSoundTest : public SoundTest {
 class PacedDirectSoundTest : public DirectSoundTest {
  protected:
   fernmoor::audio::OutputMode Mode() override { return fernmoor::audio::OutputMode::PacedCapture; }
+};
+
+// The manual sink with the multimedia clock following the frames it has mixed: the sound threads see exactly as
+// much time pass as the test has mixed, and none while it mixes nothing.
+class SinkClockDirectSoundTest : public DirectSoundTest {
+ protected:
+  void SetUp() override {
+    DirectSoundTest::SetUp();
+    fernmoor::platform::SetMultimediaClock(&SinkClock);
+  }
+  void TearDown() override {
+    fernmoor::platform::SetMultimediaClock(nullptr);
+    DirectSoundTest::TearDown();
+  }
+  static DWORD SinkClock() { return static_cast<DWORD>(fernmoor::audio::MixedFrames() * 1000 / 44100); }
 };
 
 }  // namespace sound_test

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "Engine/Sound/DirectSoundStream.h"
 #include "Engine/Sound/OggStream.h"
 #include "Engine/Sound/Volume.h"
@@ -123,27 +125,38 @@ TEST_F(Streams, WatchThreadStopsARingThatRanDry) {
   ASSERT_TRUE(WaitFor([&] { return ring.HasRunDry(); }));
 }
 
-TEST_F(Streams, PlayOnceDecodesDrainsAndGoesIdle) {
+using SinkClockStreams = SinkClockDirectSoundTest;  // the ring plays only as far as the test mixes, on its clock
+
+TEST_F(SinkClockStreams, PlayOnceDecodesDrainsAndGoesIdle) {
   COggStream stream;
   ASSERT_TRUE(stream.Init());
   EXPECT_EQ(stream.GetState(), COggStream::STATE_IDLE);
   ASSERT_TRUE(stream.Open(SoundPath("tone_stereo_44k.ogg").c_str()));
   stream.Play(false);
+  // Nothing is mixed yet, so no time passes: the feeding thread decodes the rest and appends the silence.
   ASSERT_TRUE(WaitFor([&] { return stream.GetState() == COggStream::STATE_DRAINING; }));
+  EXPECT_FALSE(stream.m_pSoundStream->HasRunDry());
+  const UINT queued = stream.m_pSoundStream->GetRingSize() - stream.m_pSoundStream->GetAvailableSize();
+  // All of it and a hundredth of a second more: the watch thread's clock is then past what was written.
+  const std::size_t frames = queued / 4 + 441;
+  fernmoor::audio::TakeRecording();
+  ASSERT_EQ(fernmoor::audio::RenderCapture(frames), frames);
   ASSERT_TRUE(WaitFor([&] { return stream.GetState() == COggStream::STATE_IDLE; }));
   EXPECT_TRUE(stream.m_pSoundStream->HasRunDry());
+  EXPECT_FALSE(stream.m_pSoundStream->IsPlaying());
   // What was heard is the whole sound, then silence.
   const auto reference = DecodeOgg(SoundPath("tone_stereo_44k.ogg"));
   const auto heard = fernmoor::audio::TakeRecording();
+  ASSERT_EQ(heard.size(), 2 * frames);
   std::size_t first = 0;
   while (first < heard.size() && heard[first] == 0) ++first;
   std::size_t ref = 0;
   while (ref < reference.size() && reference[ref] == 0) ++ref;
-  // The ring is stopped by the clock, so a machine under load may cut the tail: what was heard is the sound itself.
-  const std::size_t length = std::min(heard.size() - first, reference.size() - ref);
-  EXPECT_GE(length, (reference.size() - ref) / 2);
-  EXPECT_TRUE(std::equal(reference.begin() + static_cast<long>(ref), reference.begin() + static_cast<long>(ref + length),
+  ASSERT_GE(heard.size() - first, reference.size() - ref);
+  EXPECT_TRUE(std::equal(reference.begin() + static_cast<long>(ref), reference.end(),
                          heard.begin() + static_cast<long>(first)));
+  EXPECT_TRUE(std::all_of(heard.begin() + static_cast<long>(first + reference.size() - ref), heard.end(),
+                          [](std::int16_t s) { return s == 0; }));
 }
 
 TEST_F(Streams, LoopingNeverDrainsAndPlayAgainStartsOver) {

@@ -48,10 +48,12 @@ std::vector<std::int16_t> FromFirstSound(const std::vector<std::int16_t> &v) {
   return std::vector<std::int16_t>(v.begin() + static_cast<long>(i), v.end());
 }
 
+// The manual sink: the test mixes every block itself, and a block is mixed only once the graph's decoding thread
+// has provided its samples, so what is heard is the same on every run, however busy the machine is.
 class Graph : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetOutputMode(OutputMode::PacedCapture, 44100);
+    SetOutputMode(OutputMode::ManualCapture, 44100);
     CoInitialize(nullptr);
     ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                reinterpret_cast<void **>(&graph)),
@@ -68,9 +70,17 @@ class Graph : public ::testing::Test {
   }
   void PlayToTheEnd() {
     ASSERT_EQ(control->Run(), S_OK);
+    MixToTheEnd();
+  }
+  // Mixes blocks of a hundredth of a second until the graph reports its end (within twice the file's length).
+  void MixToTheEnd() {
+    REFTIME duration = 0;
+    ASSERT_EQ(position->get_Duration(&duration), S_OK);
+    const auto limit = static_cast<std::size_t>(2 * duration * 44100) + 4410;
     LONG code = 0;
-    ASSERT_EQ(events->WaitForCompletion(10000, &code), S_OK);
-    EXPECT_EQ(code, EC_COMPLETE);
+    std::size_t mixed = 0;
+    while (events->WaitForCompletion(0, &code) == E_ABORT && mixed < limit) mixed += RenderCapture(441);
+    ASSERT_EQ(code, EC_COMPLETE) << "no end after " << mixed << " frames";
   }
 
   IGraphBuilder *graph = nullptr;
@@ -111,11 +121,13 @@ TEST_F(Graph, PlaysAWaveFileAndRewinds) {
   ASSERT_GE(heard.size(), reference.size());
   heard.resize(reference.size());
   EXPECT_EQ(heard, reference);
-  // The graph stays running at the end; a seek to the start plays it again.
+  // The graph stays running at the end; a seek to the start plays it again, sample for sample.
   EXPECT_EQ(position->put_CurrentPosition(0.0), S_OK);
-  LONG code = 0;
-  EXPECT_EQ(events->WaitForCompletion(10000, &code), S_OK);
-  EXPECT_EQ(code, EC_COMPLETE);
+  MixToTheEnd();
+  heard = FromFirstSound(TakeRecording());
+  ASSERT_GE(heard.size(), reference.size());
+  heard.resize(reference.size());
+  EXPECT_EQ(heard, reference);
 }
 
 TEST_F(Graph, VolumeIsHundredthsOfADecibel) {

@@ -21,8 +21,11 @@ enum class OutputMode {
 void SetOutputMode(OutputMode mode, DWORD captureRate = 44100);
 
 // Manual capture: mixes the given number of frames now and appends them to the recording. Returns the frames mixed
-// (0 when no device is open in that mode).
+// (0 when no device is open in that mode). Streams played from files are mixed only as far as their decoding
+// threads have provided samples (it waits for them), so the result is the same however busy the machine is.
 std::size_t RenderCapture(std::size_t frames);
+// Frames mixed in a capture mode since the device opened (recorded or not): the capture sink's own clock.
+std::uint64_t MixedFrames();
 
 // The recording, interleaved stereo 16-bit: in the capture modes everything mixed since the device opened or since the
 // last take; in SDL mode only while RecordOutput(true).

@@ -91,6 +91,15 @@ class StreamSource final : public Source {
     return true;
   }
 
+  bool Fed(std::size_t frames, DWORD outputRate) const override {
+    if (decoderDone || finished || outputRate == 0) return true;
+    // The frames those output frames step over, the one they end on and the next to interpolate towards; never
+    // more than the second the feeder keeps ahead.
+    const std::uint64_t step = (static_cast<std::uint64_t>(rate) << 32) / outputRate;
+    const std::uint64_t needed = ((frac + step * frames) >> 32) + 2;
+    return queue.size() / channels >= std::min<std::uint64_t>(needed, rate);
+  }
+
   void Finished() override {
     std::lock_guard<std::mutex> guard(finishLock);
     if (onFinished) onFinished();

@@ -100,6 +100,7 @@ HRESULT Mixer::Acquire() {
     SDL_PauseAudioDevice(m_sdlDevice, 0);
   } else {
     m_rate = m_captureRate;
+    m_mixedFrames = 0;
     {
       std::lock_guard<std::mutex> record(m_recordLock);
       m_recording = true;
@@ -165,6 +166,7 @@ void Mixer::MixOutput(std::int16_t *out, std::size_t frames) {
       }
     }
     for (std::size_t i = 0; i < frames * 2; ++i) out[i] = ToSample(m_accum[i]);
+    m_mixedFrames += frames;
     std::lock_guard<std::mutex> record(m_recordLock);
     if (m_recording) m_recorded.insert(m_recorded.end(), out, out + frames * 2);
   }
@@ -209,9 +211,24 @@ std::size_t Mixer::RenderCapture(std::size_t frames) {
     std::lock_guard<std::mutex> guard(m_deviceLock);
     if (m_users == 0 || m_openMode != OutputMode::ManualCapture) return 0;
   }
-  std::vector<std::int16_t> block(frames * 2);
-  MixOutput(block.data(), frames);
+  // In blocks, each mixed only once every source has been fed for it: what a test mixes does not depend on how
+  // fast the decoding threads run (they stay about a second ahead, far more than a block).
+  constexpr std::size_t kBlock = 1024;
+  std::vector<std::int16_t> block(kBlock * 2);
+  for (std::size_t done = 0; done < frames;) {
+    const std::size_t n = std::min(kBlock, frames - done);
+    while (!AllFed(n)) std::this_thread::yield();
+    MixOutput(block.data(), n);
+    done += n;
+  }
   return frames;
+}
+
+bool Mixer::AllFed(std::size_t frames) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  const DWORD rate = m_rate.load();
+  return std::all_of(m_sources.begin(), m_sources.end(),
+                     [&](const std::shared_ptr<Source> &s) { return s->Fed(frames, rate); });
 }
 
 std::vector<std::int16_t> Mixer::TakeRecording() {
@@ -236,6 +253,7 @@ void SetOutputMode(OutputMode mode, DWORD captureRate) { Mixer::Get().SetMode(mo
 std::size_t RenderCapture(std::size_t frames) { return Mixer::Get().RenderCapture(frames); }
 std::vector<std::int16_t> TakeRecording() { return Mixer::Get().TakeRecording(); }
 std::size_t RecordedFrames() { return Mixer::Get().RecordedFrames(); }
+std::uint64_t MixedFrames() { return Mixer::Get().MixedFrames(); }
 void RecordOutput(bool on) { Mixer::Get().RecordOutput(on); }
 DWORD OutputRate() { return Mixer::Get().Rate(); }
 std::size_t ActiveVoices() { return Mixer::Get().ActiveCount(); }

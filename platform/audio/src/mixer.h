@@ -45,6 +45,9 @@ class Source {
                    float masterGain) = 0;
   // Called once the block in which the source finished has been handed out (and recorded), without the lock.
   virtual void Finished() {}
+  // With the lock held: whether the next `frames` output frames can be mixed without running out of samples a
+  // decoding thread still has to provide (true at the source's end). The manual sink waits for it.
+  virtual bool Fed(std::size_t /*frames*/, DWORD /*outputRate*/) const { return true; }
 };
 
 class Mixer {
@@ -75,6 +78,7 @@ class Mixer {
   std::size_t RenderCapture(std::size_t frames);
   std::vector<std::int16_t> TakeRecording();
   std::size_t RecordedFrames();
+  std::uint64_t MixedFrames() const { return m_mixedFrames.load(); }
   void RecordOutput(bool on);
 
   // Device events.
@@ -86,6 +90,7 @@ class Mixer {
   Mixer() = default;
   static void SdlCallback(void *self, Uint8 *stream, int len);
   void PacedLoop();
+  bool AllFed(std::size_t frames);
 
   std::recursive_mutex m_lock;
   std::vector<std::shared_ptr<Source>> m_sources;
@@ -102,6 +107,8 @@ class Mixer {
   SDL_AudioDeviceID m_sdlDevice = 0;
   std::thread m_paced;
   std::atomic<bool> m_pacedRun{false};
+
+  std::atomic<std::uint64_t> m_mixedFrames{0};  // since the output opened
 
   std::mutex m_recordLock;
   bool m_recording = false;

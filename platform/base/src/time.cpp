@@ -2,11 +2,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 
 #include "winbase.h"
 #include "mmsystem.h"
+#include "platform_clock.h"
 
 namespace {
 
@@ -111,7 +113,16 @@ ULONGLONG GetTickCount64() { return static_cast<ULONGLONG>(MonotonicNanoseconds(
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
-DWORD timeGetTime() { return GetTickCount(); }
+namespace {
+std::atomic<DWORD (*)()> g_multimediaClock{nullptr};
+}  // namespace
+
+void fernmoor::platform::SetMultimediaClock(DWORD (*source)()) { g_multimediaClock = source; }
+
+DWORD timeGetTime() {
+  DWORD (*const source)() = g_multimediaClock.load();
+  return source ? source() : GetTickCount();
+}
 
 MMRESULT timeGetDevCaps(LPTIMECAPS caps, UINT size) {
   if (!caps || size < sizeof(TIMECAPS)) return TIMERR_STRUCT;
