@@ -62,6 +62,12 @@ class ConformanceCase : public VisualTest, public ::testing::WithParamInterface<
     Stage(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     Stage(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   }
+  // Only what has some alpha is drawn.
+  void AlphaAboveZero() {
+    State(D3DRS_ALPHATESTENABLE, TRUE);
+    State(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    State(D3DRS_ALPHAREF, 0);
+  }
   // Stage 0 shows the diffuse colour.
   void SelectDiffuse() {
     Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -579,9 +585,7 @@ const Case kCases[] = {
                                            D3DX_FILTER_NONE, 0),
                  D3D_OK);
        level->Release();
-       c.State(D3DRS_ALPHATESTENABLE, TRUE);
-       c.State(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-       c.State(D3DRS_ALPHAREF, 0);
+       c.AlphaAboveZero();
        c.ShowTexture(t);
        t->Release();
      },
@@ -776,9 +780,7 @@ const Case kCases[] = {
              << i;
        }
        level->Release();
-       c.State(D3DRS_ALPHATESTENABLE, TRUE);
-       c.State(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-       c.State(D3DRS_ALPHAREF, 0);
+       c.AlphaAboveZero();
        c.ShowTexture(t);
        t->Release();
      },
@@ -797,9 +799,7 @@ const Case kCases[] = {
            {DdsFile(2, 1, 16, {{0x7C1F, 0x03E0}}, {0x7C00, 0x3E0, 0x1F, 0}), D3DFMT_A1R5G5B5, 0xFFFF00FF},
            {DdsFile(2, 1, 8, {{0x80, 0xFF}}, {0xFF, 0, 0, 0, 0x20000}), D3DFMT_A8L8, 0xFF808080},
        };
-       c.State(D3DRS_ALPHATESTENABLE, TRUE);
-       c.State(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-       c.State(D3DRS_ALPHAREF, 0);
+       c.AlphaAboveZero();
        for (int i = 0; i < 3; ++i) {
          IDirect3DTexture9 *t = nullptr;
          ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(c.Device(), files[i].bytes.data(), UINT(files[i].bytes.size()),

@@ -146,8 +146,8 @@ TEST(HlslRefusedEntry, SelfIncludeEndsWithAnError) {
 }
 
 // Texts glslang's parser crashed on besides redefinitions: a postfix ++ or -- whose value is used on what
-// cannot be written, a name right after a function's parameters, an in or out global that names nothing and
-// a constant's array size left open. Each is refused with the error D3DX gives for it.
+// cannot be written, a name right after a function's parameters, an in or out global that names nothing, a
+// constant's or a parameter's array size left open and a global named like one of glslang's built-ins. Each is refused with the error D3DX gives for it.
 struct CrashCase {
   const char *label;
   std::string source;
@@ -193,6 +193,14 @@ const CrashCase kCrashes[] = {
      "error X3000: syntax error: a constant's array size is not closed '['"},
     {"SecondConstantSizeNotClosed", "static const float a = 1, k[a;" + kMain,
      "error X3000: syntax error: a constant's array size is not closed '['"},
+    {"ParameterSizeNotClosed", "float n(float[", "memory(1,14): error X3000: syntax error: a parameter's array size "
+                                                 "is not closed '['"},
+    {"NamedParameterSizeNotClosed", "float n(float x, float y[2", "error X3000: syntax error: a parameter's array "
+                                                                  "size is not closed '['"},
+    {"GlobalWithABuiltInsName", "float gl_InstanceID", "memory(1,7): error X3000: names beginning with 'gl_' are "
+                                                       "reserved 'gl_InstanceID'"},
+    {"ConstantWithABuiltInsName", "float4x4 gl_VertexID : register(c1);" + kMain,
+     "error X3000: names beginning with 'gl_' are reserved 'gl_VertexID'"},
 };
 
 void PrintTo(const CrashCase &c, std::ostream *out) { *out << c.label; }

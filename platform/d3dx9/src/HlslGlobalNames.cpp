@@ -421,6 +421,11 @@ class CGlobalNames {
   }
 
   void Declare(const Token &name, const std::string &prefix, bool variable, const std::string &type) {
+    // glslang's own built-ins have the gl_ names, and a global that takes one of them crashes its parser.
+    if (name.text.rfind("gl_", 0) == 0) {
+      m_log += ErrorLine(name, name.text, "names beginning with 'gl_' are reserved");
+      return;
+    }
     const auto [at, fresh] = m_names.try_emplace(prefix + name.text, Entry{variable, type});
     if (fresh || (variable && at->second.variable && at->second.type == type)) return;
     m_log += ErrorLine(name, name.text, "redefinition");
@@ -503,10 +508,12 @@ class CGlobalNames {
         const std::size_t open = m_at;
         Balanced("(", ")", &prefix);
         const std::size_t close = m_at;
-        // And on a name right after a function's parameters.
+        // And on a name right after a function's parameters, or a parameter's array size left open.
         if (close < m_tokens.size() && m_tokens[close].identifier)
           m_log += ErrorLine(m_tokens[close], m_tokens[close].text,
                              "syntax error: unexpected token after a function's parameters");
+        if (const Token *size = OpenSize(open + 1, close))
+          m_log += ErrorLine(*size, "[", "syntax error: a parameter's array size is not closed");
         while (m_at < m_tokens.size() && !Is(m_at, "{") && !Is(m_at, ";") && !Is(m_at, "}")) ++m_at;
         if (Is(m_at, "{")) {
           if (name.text == m_entry && !ParametersNamed(open + 1, close - 1))
@@ -578,6 +585,16 @@ class CGlobalNames {
         return;
       }
     }
+  }
+
+  // The first '[' in [begin, end) that is not closed there.
+  const Token *OpenSize(std::size_t begin, std::size_t end) const {
+    std::vector<std::size_t> open;
+    for (std::size_t at = begin; at < end && at < m_tokens.size(); ++at) {
+      if (m_tokens[at].text == "[") open.push_back(at);
+      if (m_tokens[at].text == "]" && !open.empty()) open.pop_back();
+    }
+    return open.empty() ? nullptr : &m_tokens[open.front()];
   }
 
   // Whether every parameter in [begin, end) has a name: glslang's parser crashes on an entry point that
