@@ -91,6 +91,11 @@ struct IDirect3D9 : public IUnknown {
 
 IDirect3D9 *WINAPI Direct3DCreate9(UINT SDKVersion);
 
+// Markers for graphics debuggers around a stretch of work. Begin returns the nesting level the event starts
+// in, End the level it ends in (negative when no event is open).
+int WINAPI D3DPERF_BeginEvent(D3DCOLOR col, LPCWSTR wszName);
+int WINAPI D3DPERF_EndEvent();
+
 struct IDirect3DDevice9 : public IUnknown {
   STDMETHOD(TestCooperativeLevel)() PURE;
   STDMETHOD_(UINT, GetAvailableTextureMem)() PURE;

@@ -134,4 +134,8 @@ void LoseDevice(IDirect3DDevice9 *device, UINT lostAnswers = 1);
 // Present with D3DPRESENT_DONOTWAIT answers D3DERR_WASSTILLDRAWING this many times first.
 void SetPresentBusy(IDirect3DDevice9 *device, UINT busyAnswers);
 
+// While recording, every D3DPERF_BeginEvent appends its name; Take returns them and empties the record.
+void RecordPerfEvents(bool on);
+std::vector<std::wstring> TakePerfEvents();
+
 }  // namespace fernmoor::d3d9
