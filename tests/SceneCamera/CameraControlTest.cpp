@@ -10,7 +10,7 @@ namespace {
 CameraInfo Record(int group, int direction = 1) {
   CameraInfo info;
   info.group = group;
-  info.direction = direction;
+  info.kind = static_cast<CameraKind>(direction);
   return info;
 }
 
@@ -104,7 +104,7 @@ TEST(CameraControl, ListsTakeTurnsAndCamerasCountTheirUses) {
   for (int i = 0; i < 4; ++i) {
     auto camera = control.ChooseCamera();
     ASSERT_TRUE(camera);
-    forwardPicks.push_back(camera->direction == 1);
+    forwardPicks.push_back(camera->kind == CameraKind::Static);
   }
   EXPECT_EQ(forwardPicks, (std::vector<bool>{true, false, true, false}));
   for (const auto &camera : control.m_AllCameras) EXPECT_EQ(camera->uses, 1);
