@@ -1,13 +1,15 @@
-// The player's show for now: a frame with an empty scene, the clear colour and the frame-rate line.
+// The player's show until the scene is built: the application with an empty scene, the night sky's clear colour.
 #pragma once
 
-#include "D3DApplication/D3DApplication.h"
+#include "D3DApplication/ScreensaverApp.h"
 
-class CEmptyScene : public CD3DApplication {
+class CEmptyScene : public CScreensaverApp {
 public:
   explicit CEmptyScene(const std::string &commandLine);
 
-  HRESULT Render() override;
-  std::string GetProductName() override;
-  LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  void SetDefaultSettings() override;
+  HRESULT UpdateFrame() override;
+  HRESULT InitScene() override;
+  void DeleteSceneResources() override;
+  void RenderScene() override;
 };

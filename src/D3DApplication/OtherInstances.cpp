@@ -1,0 +1,3 @@
+#include "D3DApplication/SingleInstance.h"
+
+int EndOlderInstances() { return 0; }
