@@ -46,5 +46,14 @@ std::string CScreensaverApp::FindExternalScene() {
   GetModuleFileNameA(nullptr, program, sizeof(program));
   std::string commandLine = std::string("\"") + program + "\" /SHOWNORES";
   GetMainLog().Close();
-  return "";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return "";
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  ExitProcessWith(1);
 }

@@ -46,7 +46,23 @@ std::string CScreensaverApp::GetSettingsModulePath() {
 bool CScreensaverApp::OpenSettingsWindow() {
   const std::string path = GetSettingsModulePath();
   CLog::Print("Opening settings window: %s ... ", path.c_str());
-  return false;
+  // The program is named on its own and quoted as the only argument: no shell ever reads the path.
+  std::string commandLine = "\"" + path + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    CLog::Print("failed (%u)\n", static_cast<unsigned>(GetLastError()));
+    return false;
+  }
+  CLog::Print("succeeded\n");
+  WaitForSingleObject(process.hThread, SETTINGS_WAIT_MS);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
 }
 
 bool CScreensaverApp::OnWallpaperMessage(HWND, UINT message, WPARAM wParam, LPARAM, LRESULT &result) {

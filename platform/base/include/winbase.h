@@ -328,6 +328,10 @@ DWORD GetProcessId(HANDLE process);
 // The full path of the process's program.
 BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR name, PDWORD size);
 #define QueryFullProcessImageName QueryFullProcessImageNameA
+// The process's start (the kernel's start time, to its clock tick) as creation time; the exit time is zero while
+// it runs; kernel and user times are its processor times so far.
+BOOL GetProcessTimes(HANDLE process, LPFILETIME creationTime, LPFILETIME exitTime, LPFILETIME kernelTime,
+                     LPFILETIME userTime);
 
 #define SEM_FAILCRITICALERRORS 0x0001
 #define SEM_NOGPFAULTERRORBOX 0x0002
