@@ -401,6 +401,16 @@ BOOL InvalidateRect(HWND hwnd, const RECT *rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT *rect);
 BOOL RedrawWindow(HWND hwnd, const RECT *update, HRGN region, UINT flags);
 HWND GetParent(HWND hwnd);
+// A window's relatives: children in the order they were made (a dialog's controls in template order), top-level
+// windows of this process in handle order.
+#define GW_HWNDFIRST 0
+#define GW_HWNDLAST 1
+#define GW_HWNDNEXT 2
+#define GW_HWNDPREV 3
+#define GW_OWNER 4
+#define GW_CHILD 5
+HWND GetTopWindow(HWND hwnd);
+HWND GetWindow(HWND hwnd, UINT command);
 HWND GetDesktopWindow();
 // Top-level windows of this process by class and title (null matches any); no other program's windows.
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
