@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -16,6 +18,14 @@
 namespace {
 
 using fernmoor::d3d9::testing::Picture;
+
+// A 16-bit float as stored in a D3DFMT_R16F texel.
+float HalfToFloat(uint16_t h) {
+  const int exponent = (h >> 10) & 31, mantissa = h & 1023;
+  const float magnitude = exponent == 0 ? std::ldexp(static_cast<float>(mantissa), -24)
+                                        : std::ldexp(static_cast<float>(1024 + mantissa), exponent - 25);
+  return (h & 0x8000) ? -magnitude : magnitude;
+}
 
 int ChannelDifference(D3DCOLOR a, D3DCOLOR b) {
   int most = 0;
@@ -103,6 +113,33 @@ TEST_F(PondRenderTest, ThePondReflectsRefractsAndFogsAndMatchesTheKeptPicture) {
   size_t off = 0;
   for (size_t i = 0; i < kept.pixels.size(); ++i) off += ChannelDifference(kept.pixels[i], picture.pixels[i]) > 8;
   EXPECT_LE(off, kept.pixels.size() / 100) << "pixels off the reference by more than 8";
+}
+
+TEST_F(PondRenderTest, TheDepthTextureHoldsTheLengthOfEachRayBelowTheWater) {
+  m_Pond = std::make_unique<PondScene>();
+  std::string error;
+  ASSERT_TRUE(m_Pond->Load(256, &error)) << error << LogText();
+  ASSERT_TRUE(m_Pond->Frame());
+  IDirect3DTexture9 *depth = m_Pond->m_Water->m_Pond.m_DepthTarget.GetTexture();
+  ASSERT_NE(depth, nullptr);
+  IDirect3DSurface9 *surface = nullptr, *copy = nullptr;
+  ASSERT_EQ(depth->GetSurfaceLevel(0, &surface), D3D_OK);
+  ASSERT_EQ(m_Device->CreateOffscreenPlainSurface(256, 256, D3DFMT_R16F, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+  ASSERT_EQ(m_Device->GetRenderTargetData(surface, copy), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  const auto at = [&](int x, int y) {
+    return HalfToFloat(reinterpret_cast<const uint16_t *>(static_cast<const BYTE *>(lr.pBits) + y * lr.Pitch)[x]);
+  };
+  // The camera at z = 4 looks 20 degrees down; its middle ray meets the bed at z = -2 after 6 / sin 20 units, of
+  // which the last third lies below the water at z = 0 (depth factor 1).
+  const float pitch = std::asin(0.34202f), length = 6.0f / std::sin(pitch);
+  EXPECT_NEAR(at(128, 128), length / 3.0f, 0.05f);
+  // Above the horizon no object is drawn: the clear value.
+  EXPECT_EQ(at(128, 2), 1.0f);
+  copy->UnlockRect();
+  copy->Release();
+  surface->Release();
 }
 
 }  // namespace

@@ -81,6 +81,16 @@ TEST_F(ShallowWaterTest, SpecularLightWithoutALightSystemIsLogged) {
   EXPECT_EQ(Count(LogText(), "Error: WaterfallPond need to set light system."), 1u);
 }
 
+TEST_F(ShallowWaterTest, TheFogColourIsOpaqueBlackUntilAKeySetsIt) {
+  MakeWater(2);
+  Frame();
+  CWaterfallPond &pond = m_Water->m_Pond;
+  ASSERT_NE(pond.GetEffect(), nullptr) << pond.GetLastCompileError();
+  D3DXVECTOR4 fog;
+  ASSERT_EQ(pond.GetEffect()->GetVector(pond.GetHandle(CWaterfallPond::FogColor), &fog), D3D_OK);
+  EXPECT_EQ(fog, D3DXVECTOR4(0, 0, 0, 1));
+}
+
 TEST_F(ShallowWaterTest, StencilStatesAreSetOnlyWithTheStencilTestOn) {
   MakeWater(2);
   Frame();
