@@ -255,3 +255,30 @@ TEST_F(OwnEffects, MetaEffectWithoutStaticVariablesCompiles) {
   EXPECT_NE(effect->metaText.output.find("float ExpHeightFog(float3 worldPosition"), std::string::npos);
   EXPECT_NE(effect->metaText.output.find("pow(saturate(dot(n, h)), 1.000000)"), std::string::npos);
 }
+
+// The effect objects' descriptions: one HLSL technique each whose programs read their registers as declared, and
+// every variable the objects set by name.
+TEST_F(OwnEffects, EffectObjectDescriptionsCompileWithTheVariablesTheirObjectsSet) {
+  EffectManager manager(&storage);
+  const struct {
+    const char *name;
+    std::vector<std::string> variables;
+  } cases[] = {
+      {"Particle", {"Diffuse", "ViewMatrix", "ProjectionMatrix", "ColorHeight1", "ColorHeight2", "NoiseParams", "EyePosition"}},
+      {"Fireflies", {"Diffuse", "ViewMatrix", "ProjectionMatrix", "EyePosition", "Time", "FireflyParams", "Strength", "Color",
+                     "BlinkParams"}},
+      {"InstImpostor", {"Diffuse", "ViewMatrix", "ProjectionMatrix", "EyePosition", "FogColor", "FogParams", "Time"}},
+      {"InstHalos", {"Diffuse", "ViewMatrix", "ProjectionMatrix", "EyePosition", "FogParams"}},
+      {"Leaves", {"Diffuse", "waveDistortx", "waveDistorty", "waveDistortz", "waveDirx", "waveDiry", "waveSpeed", "Time"}}};
+  for (const auto &c : cases) {
+    LogCapture log;
+    Effect *effect = manager.GetEffect(c.name);
+    ASSERT_NE(effect, nullptr) << c.name;
+    ExpectOnlyCompilerMessages(log, c.name);
+    ASSERT_EQ(effect->techniques.size(), 1u) << c.name;
+    EXPECT_EQ(ExpectHlslMapsAsDeclared(*effect, c.name), 2) << c.name;
+    for (const std::string &variable : c.variables)
+      EXPECT_TRUE(effect->techniques[0].variables.count(variable)) << c.name << ": " << variable;
+    ApplyEveryPass(*effect);
+  }
+}

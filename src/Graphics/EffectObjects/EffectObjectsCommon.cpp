@@ -6,18 +6,18 @@
 #include "Engine/Graphics/RenderDevice.h"
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Graphics/Technique.h"
+#include "Engine/Scene/Object.h"
 #include "Engine/Tuning/TuningControl.h"
 #include "Engine/Utils/Log.h"
 
 namespace EffectObjects {
 
-bool EffectCopy::Load(const std::string &name, bool withoutStaticVariables) {
+bool LoadEffectCopy(const std::string &name, bool withoutStaticVariables, Effect *effect, Technique *table) {
   Effect *found = EffectManager::Instance(Storage::CMainStorage::Instance())->GetEffect(name);
   if (!found) return false;
   if (withoutStaticVariables) Effect::MakeMetaEffectWithoutStaticVariables(found);
-  effect = *found;
-  if (!effect.techniques.empty()) table = effect.techniques.front();
-  loaded = true;
+  *effect = *found;
+  *table = effect->techniques.empty() ? Technique() : effect->techniques.front();
   return true;
 }
 
@@ -76,6 +76,16 @@ void SetWhiteMaterial(IDirect3DDevice9 *device) {
   material.Ambient = {1, 1, 1, 1};
   material.Power = 1.0f;
   device->SetMaterial(&material);
+}
+
+void BeginEffectDraw(Technique &table, IDirect3DBaseTexture9 *texture, Object *camera, float eyeW) {
+  CRenderDevice *rd = CRenderDevice::Instance();
+  rd->PushStates();
+  SetWhiteMaterial(rd->m_Device);
+  SetTexture(table, "Diffuse", texture);
+  SetViewProjection(table);
+  const D3DXVECTOR3 *eye = camera ? camera->GetPosition() : nullptr;
+  SetVector(table, "EyePosition", eye ? D3DXVECTOR4(eye->x, eye->y, eye->z, eyeW) : D3DXVECTOR4(0, 0, 0, eyeW));
 }
 
 void WriteQuadIndices(std::uint32_t *indices, std::uint32_t quadCount) {

@@ -12,6 +12,7 @@
 #include "Engine/Graphics/Effect.h"
 #include "Engine/Graphics/Technique.h"
 
+class Object;
 class TuningControl;
 
 namespace EffectObjects {
@@ -19,16 +20,9 @@ namespace EffectObjects {
 // a + (b - a) × rand() / 32767; both ends can occur and a > b is allowed.
 inline float RandomIn(float a, float b) { return a + (static_cast<float>(std::rand()) / 32767.0f) * (b - a); }
 
-// An effect object's own copy of a named effect and of its first variable table.
-struct EffectCopy {
-  // Copies the effect when the manager has it (as its meta effect without static variables when asked);
-  // false, with nothing changed, when it has not.
-  bool Load(const std::string &name, bool withoutStaticVariables);
-
-  Effect effect;
-  Technique table;
-  bool loaded = false;
-};
+// Copies the named effect and its first variable table into an effect object's own (as the meta effect without
+// static variables when asked); false, with nothing changed, when the manager has no such effect.
+bool LoadEffectCopy(const std::string &name, bool withoutStaticVariables, Effect *effect, Technique *table);
 
 // Creates the parameter with the value unless the tuning file defined it, and marks it used.
 void SetDefaultFloat(TuningControl &tuning, const std::string &name, float value);
@@ -44,6 +38,9 @@ void SetInstancedFog(Technique &table, float fogMode, float seconds);
 
 // Specular and emissive 0, diffuse and ambient white, power 1.
 void SetWhiteMaterial(IDirect3DDevice9 *device);
+// What every effect object's draw starts with: a new state level, the white material, and "Diffuse",
+// "ViewMatrix", "ProjectionMatrix" and "EyePosition" (the camera's position, with w as given).
+void BeginEffectDraw(Technique &table, IDirect3DBaseTexture9 *texture, Object *camera, float eyeW);
 
 // Six 32-bit indices per quad k: (4k, 4k+3, 4k+1) and (4k+1, 4k+3, 4k+2).
 void WriteQuadIndices(std::uint32_t *indices, std::uint32_t quadCount);

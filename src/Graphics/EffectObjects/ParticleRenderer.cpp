@@ -59,11 +59,7 @@ int CParticleRenderer::Simulate(float seconds) {
 }
 
 void CParticleRenderer::LoadEffect() {
-  EffectObjects::EffectCopy copy;
-  if (!copy.Load("Particle", false)) return;
-  m_Effect = copy.effect;
-  m_Variables = copy.table;
-  m_EffectLoaded = true;
+  if (EffectObjects::LoadEffectCopy("Particle", false, &m_Effect, &m_Variables)) m_EffectLoaded = true;
 }
 
 void CParticleRenderer::OnEffectUpdate(std::weak_ptr<Effect> effect) {
@@ -105,15 +101,10 @@ void CParticleRenderer::Draw() {
   PrepareBuffers();
   if (!m_VertexBuffer) return;
   IDirect3DDevice9 *device = m_RenderDevice->m_Device;
-  m_RenderDevice->PushStates();
-  EffectObjects::SetWhiteMaterial(device);
-  EffectObjects::SetTexture(m_Variables, "Diffuse", m_Texture);
-  EffectObjects::SetViewProjection(m_Variables);
+  EffectObjects::BeginEffectDraw(m_Variables, m_Texture, m_Camera, 0.0f);
   EffectObjects::SetVector(m_Variables, "ColorHeight1", m_ColorHeight1);
   EffectObjects::SetVector(m_Variables, "ColorHeight2", m_ColorHeight2);
   EffectObjects::SetVector(m_Variables, "NoiseParams", m_NoiseParams);
-  const D3DXVECTOR3 *eye = m_Camera ? m_Camera->GetPosition() : nullptr;
-  EffectObjects::SetVector(m_Variables, "EyePosition", eye ? D3DXVECTOR4(eye->x, eye->y, eye->z, 0) : D3DXVECTOR4(0, 0, 0, 0));
   m_Variables.ApplyPass(0);
   if (m_Additive) {
     m_RenderDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
