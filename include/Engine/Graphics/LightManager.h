@@ -15,6 +15,8 @@ public:
   // Turns every enabled device light off, then puts the lights that are on into slots 0 upward in list order,
   // at most eight; a failed device call leaves that slot's cache as it was.
   void ApplyLights();
+  // Turns every enabled device light off and forgets the applied lights.
+  void SwitchOff();
 
   std::vector<Light*> m_Lights;
   std::vector<Light*> m_AppliedLights;

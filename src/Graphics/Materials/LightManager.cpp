@@ -11,14 +11,7 @@ void LightManager::ApplyLights() {
   IDirect3DDevice9* device = m_RenderDevice->m_Device;
   if (!device) return;
 
-  for (DWORD slot = 0; slot < DeviceLightSlots; ++slot) {
-    CRenderDevice::LightSlot& cached = m_RenderDevice->m_Lights[slot];
-    if (cached.enabled && SUCCEEDED(device->LightEnable(slot, FALSE))) {
-      cached.enabled = FALSE;
-      --m_RenderDevice->m_EnabledLightCount;
-    }
-  }
-  m_AppliedLights.clear();
+  SwitchOff();
 
   DWORD slot = 0;
   for (Light* light : m_Lights) {
@@ -35,5 +28,18 @@ void LightManager::ApplyLights() {
     m_AppliedLights.push_back(light);
     if (slot == DeviceLightSlots - 1) break;
     ++slot;
+  }
+}
+
+void LightManager::SwitchOff() {
+  m_AppliedLights.clear();
+  if (!m_RenderDevice || !m_RenderDevice->m_Device) return;
+  IDirect3DDevice9* device = m_RenderDevice->m_Device;
+  for (DWORD slot = 0; slot < DeviceLightSlots; ++slot) {
+    CRenderDevice::LightSlot& cached = m_RenderDevice->m_Lights[slot];
+    if (cached.enabled && SUCCEEDED(device->LightEnable(slot, FALSE))) {
+      cached.enabled = FALSE;
+      --m_RenderDevice->m_EnabledLightCount;
+    }
   }
 }

@@ -1,12 +1,9 @@
-// The scene player's entry.
+// The scene player's entry: the show on the screensaver application.
 #include <windows.h>
 
 #include <string>
 
-#include "EmptyScene.h"
-
-// The show the player runs.
-using PlayerShow = CEmptyScene;
+#include "Show/Scene/Fernmoor.h"
 
 namespace {
 
@@ -28,7 +25,7 @@ std::string ArgumentsOf(const char *commandLine) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
-  PlayerShow show(commandLine != nullptr ? commandLine : "");
+  Fernmoor show(commandLine != nullptr ? commandLine : "");
   return show.RunAndShutDown(instance);
 }
 
