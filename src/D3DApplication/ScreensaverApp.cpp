@@ -32,6 +32,15 @@ CScreensaverApp::CScreensaverApp(const std::string &commandLine) : CD3DApplicati
   std::string vsync;
   if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, VELTMARK_KEY, "EnableVSync", vsync, false)))
     m_bVSync = vsync == "1";
+  // The version text is the show's to set (the program file has no version block); the start-up entry is
+  // written all the same.
+  if (m_bWallpaperMode && Contains(commandLine, "/a")) {
+    m_bAutorun = true;
+    m_bAutorunChanged = true;
+    UpdateAutorun();
+    m_bAutorun = false;
+    m_bAutorunChanged = false;
+  }
 }
 
 CScreensaverApp::~CScreensaverApp() {

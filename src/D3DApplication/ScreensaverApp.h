@@ -174,6 +174,10 @@ protected:
   [[noreturn]] void RunErrorReportMode();
   // Whether the desktop shell started this player at logon (its parent is the shell).
   bool StartedByDesktopShell();
+  // The start-up entry of the current user's Run key, written or removed as autorun says (the wallpaper's).
+  void UpdateAutorun();
+  // The settings program saved new settings: they are read again, and the start-up entry checked.
+  virtual void OnSettingsReload();
   // Lets the loading screen's logo go.
   void ReleaseLogo();
   // The application's hot keys, each with its translated description.
@@ -225,6 +229,9 @@ protected:
   std::string m_strBuildHash;
   // The name the settings module is installed under, without ".scr".
   std::string m_strProductFileName;
+
+  // The message the settings program posts after it saved the settings (registered at start-up).
+  UINT m_SettingsReloadMessage = 0;
 
   // Single instance and the events between players.
   HANDLE m_hInstanceMutex = nullptr;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "D3DApplication/DesktopShellStart.h"
 #include "D3DApplication/ShellServices.h"
 #include "D3DApplication/SingleInstance.h"
 #include "Engine/Utils/Log.h"
@@ -15,6 +16,7 @@
 namespace {
 
 const char *const VELTMARK_KEY = "Software\\Veltmark";
+const char *const SETTINGS_RELOAD_MESSAGE = "VeltmarkReloadRegInfoMessage";
 
 CScreensaverApp::ProcessExit g_ProcessExit = nullptr;
 
@@ -116,6 +118,7 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance) {
   CLog::Print("Installation directory: %s\n", ReadMachineString(GetSettingsKey(), "AppPath").c_str());
   m_Tuning.SetChangeHandler(this);
   ReadSettings();
+  m_SettingsReloadMessage = RegisterWindowMessageA(SETTINGS_RELOAD_MESSAGE);
 
   m_SelectedAdapter = static_cast<UINT>(m_Settings.GetNode("CurMonitor").GetInt());
   m_bMultiHead = m_Settings.GetNode("EnableMultiMonitorMode").GetInt();
@@ -137,5 +140,7 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance) {
   return FAILED(hr) ? hr : S_OK;
 }
 
-bool CScreensaverApp::StartedByDesktopShell() { return false; }
+bool CScreensaverApp::StartedByDesktopShell() {
+  return IsStartedByDesktopShell(TakeProcessSnapshot(), GetCurrentProcessId());
+}
 

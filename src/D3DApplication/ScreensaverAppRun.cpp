@@ -77,8 +77,20 @@ bool CScreensaverApp::OnWallpaperMessage(HWND, UINT message, WPARAM wParam, LPAR
   return true;
 }
 
+void CScreensaverApp::UpdateAutorun() {}
+
+void CScreensaverApp::OnSettingsReload() {
+  ReadSettings();
+  UpdateAutorun();
+}
+
 LRESULT CScreensaverApp::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_pd3dDevice == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  // Posted messages reach only this process's windows, so the notice comes from this user's settings program.
+  if (m_SettingsReloadMessage != 0 && message == m_SettingsReloadMessage) {
+    OnSettingsReload();
+    return 0;
+  }
   if (m_bWallpaperMode && m_bWallpaperRenderingActive) {
     LRESULT result = 0;
     if (OnWallpaperMessage(window, message, wParam, lParam, result)) return result;

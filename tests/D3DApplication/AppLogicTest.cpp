@@ -4,8 +4,12 @@
 
 #include <fernmoor_user.h>
 
+#include <cstdio>
+#include <vector>
+
 #include "../Support/ParamName.h"
 #include "AppTestSupport.h"
+#include "D3DApplication/DesktopShellStart.h"
 #include "D3DApplication/LoadingProgress.h"
 #include "D3DApplication/OnScreenMessages.h"
 #include "Engine/Graphics/Font.h"
@@ -349,6 +353,49 @@ TEST_F(HotKeyHelpTest, WithoutDescribedKeysTheHelpShowsNothing) {
   At(0.0f);
   app.ToggleHotKeyHelp();
   EXPECT_TRUE(OnScreenMessages::Instance().Entries().empty());
+}
+
+// ---- The start by the desktop shell ------------------------------------------------------------------------
+
+PROCESSENTRY32 Process(DWORD id, DWORD parent, const char *name) {
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  entry.th32ProcessID = id;
+  entry.th32ParentProcessID = parent;
+  std::snprintf(entry.szExeFile, sizeof(entry.szExeFile), "%s", name);
+  return entry;
+}
+
+struct ShellStartCase {
+  const char *name;
+  std::vector<PROCESSENTRY32> snapshot;
+  bool byShell;
+};
+
+class ShellStartTest : public ::testing::TestWithParam<ShellStartCase> {};
+
+TEST_P(ShellStartTest, OnlyTheFirstDesktopShellAsParentCounts) {
+  EXPECT_EQ(IsStartedByDesktopShell(GetParam().snapshot, 40), GetParam().byShell);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Snapshots, ShellStartTest,
+    ::testing::Values(
+        ShellStartCase{"ParentIsTheShell", {Process(1, 0, "init"), Process(7, 1, "explorer.exe"), Process(40, 7, "p")}, true},
+        ShellStartCase{"ShellInCapitals", {Process(7, 1, "EXPLORER.EXE"), Process(40, 7, "p")}, true},
+        ShellStartCase{"ParentIsTheSecondShell",
+                       {Process(7, 1, "explorer.exe"), Process(8, 1, "explorer.exe"), Process(40, 8, "p")}, false},
+        ShellStartCase{"ParentIsAnotherProgram", {Process(7, 1, "explorer.exe"), Process(9, 1, "settings"),
+                                                  Process(40, 9, "p")}, false},
+        ShellStartCase{"NoShell", {Process(9, 1, "bash"), Process(40, 9, "p")}, false},
+        ShellStartCase{"NotInTheSnapshot", {Process(7, 1, "explorer.exe")}, false},
+        ShellStartCase{"ANameThatOnlyContainsIt", {Process(7, 1, "myexplorer.exe"), Process(40, 7, "p")}, false}),
+    [](const ::testing::TestParamInfo<ShellStartCase> &info) { return ParamName(info.param.name); });
+
+TEST(ShellStart, ThisTestIsNotStartedByADesktopShell) {
+  const std::vector<PROCESSENTRY32> snapshot = TakeProcessSnapshot();
+  EXPECT_FALSE(snapshot.empty());
+  EXPECT_FALSE(IsStartedByDesktopShell(snapshot, GetCurrentProcessId()));
 }
 
 }  // namespace

@@ -412,6 +412,23 @@ TEST_F(AppStartTest, TheQuitEventEndsTheShow) {
   EXPECT_EQ(app.m_bActive, 0);
 }
 
+TEST_F(AppStartTest, TheSettingsProgramsNoticeReadsTheSettingsAgain) {
+  TestApp app;
+  ASSERT_EQ(app.Create(nullptr), S_OK);
+  EXPECT_EQ(app.m_Settings.GetNode("GammaControl").GetInt(), 50);
+  AppEnvironment::SetSetting("", "GammaControl", "2: 70");
+  const UINT notice = RegisterWindowMessageA("VeltmarkReloadRegInfoMessage");
+  ASSERT_NE(notice, 0u);
+  ASSERT_TRUE(PostMessageA(app.m_hWnd, notice, 0, 0));
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  EXPECT_EQ(app.m_Settings.GetNode("GammaControl").GetInt(), 70);
+  app.FinalCleanup();
+}
+
 // ---- The end of the show ---------------------------------------------------------------------------------------
 
 // Records its own end, and that the frame and the render device are still there when it goes.

@@ -96,6 +96,7 @@ public:
   using CScreensaverApp::CheckEvents;
   using CScreensaverApp::DispatchLoadingMessages;
   using CScreensaverApp::EndShow;
+  using CScreensaverApp::OpenSettingsWindow;
   using CScreensaverApp::m_bDisableFPS;
   using CScreensaverApp::m_bFrameRendered;
   using CScreensaverApp::m_bHighQualityTextures;

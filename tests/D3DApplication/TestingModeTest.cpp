@@ -10,12 +10,13 @@
 
 #include "../Support/ReadBack.h"
 #include "../Support/TempDir.h"
-#include "../platform_d3d9_gl/screenshot.h"
 #include "Engine/Utils/GlobalTimer.h"
 #include "FrameTestSupport.h"
+#include "PictureCompare.h"
 
 using namespace frame_testing;
 using fernmoor::d3d9::testing::Picture;
+using picture_testing::ChannelDifference;
 
 namespace {
 
@@ -65,13 +66,6 @@ Picture ReadJpeg(const std::string &path) {
   return picture;
 }
 
-int ChannelDifference(D3DCOLOR a, D3DCOLOR b) {
-  int most = 0;
-  for (int shift = 0; shift < 24; shift += 8)
-    most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-  return most;
-}
-
 TEST(TestingModeRun, RendersItsFramesAtFixedSceneTimesAndWritesNumberedShots) {
   SetTimerMode(TIMER_MODE_TEST);
   GetGlobalTimer()->SetTime(0.0f);
@@ -110,21 +104,7 @@ TEST(TestingModeRun, RendersItsFramesAtFixedSceneTimesAndWritesNumberedShots) {
   Picture window{400, 300, {}};
   for (UINT y = 0; y < 300; ++y)
     for (UINT x = 0; x < 400; ++x) window.pixels.push_back(shot.at(x, y) | 0xFF000000u);
-  std::string error;
-  ASSERT_TRUE(fernmoor::d3d9::testing::WritePng("testing_mode_shot01.png", window, &error)) << error;
-  const std::string reference = std::string(FERNMOOR_FRAME_REFERENCES) + "/testing_mode_shot01.png";
-  if (std::getenv("FERNMOOR_UPDATE_REFERENCES") != nullptr) {
-    ASSERT_TRUE(fernmoor::d3d9::testing::WritePng(reference, window, &error)) << error;
-  }
-  Picture kept;
-  ASSERT_TRUE(fernmoor::d3d9::testing::ReadPng(reference, &kept, &error)) << error;
-  ASSERT_EQ(kept.width, window.width);
-  ASSERT_EQ(kept.height, window.height);
-  size_t off = 0;
-  for (size_t i = 0; i < kept.pixels.size(); ++i) {
-    if (ChannelDifference(kept.pixels[i], window.pixels[i]) > 8) ++off;
-  }
-  EXPECT_LE(off, kept.pixels.size() / 100) << "pixels off the reference by more than 8";
+  picture_testing::ExpectLikeReference(window, FERNMOOR_FRAME_REFERENCES, "testing_mode_shot01.png");
 }
 
 }  // namespace
