@@ -21,10 +21,14 @@
 #include "Engine/Tuning/TuningControl.h"
 #include "Engine/Utils/SettingsTree.h"
 
+class CLanguages;
 class CLocalTimer;
 class CMusicPlayer;
 class CRenderDevice;
 class Font;
+
+// The program's languages file (its resource 111), made at first use.
+CLanguages &PlayerLanguages();
 
 class CScreensaverApp : public CD3DApplication,
                         public TuningControl::CChangeHandler,
@@ -229,6 +233,8 @@ protected:
   std::string m_strBuildHash;
   // The name the settings module is installed under, without ".scr".
   std::string m_strProductFileName;
+  // Set by the first translation, which chooses the language and the text block.
+  bool m_bLanguageChosen = false;
 
   // The message the settings program posts after it saved the settings (registered at start-up).
   UINT m_SettingsReloadMessage = 0;

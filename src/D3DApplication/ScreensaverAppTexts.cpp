@@ -1,13 +1,22 @@
 // The application's texts: translation, the language choice, the build hash and the names of its keys.
 #include "D3DApplication/ScreensaverApp.h"
 
+#include "Engine/Utils/Languages.h"
 #include "Engine/Utils/RegistryHelpers.h"
 
 namespace {
 
 const char *const BUILD_HASH_RESOURCE = "BUILDHASH";
+const WORD LANGUAGES_RESOURCE = 111;
+const char *const TEXT_BLOCK = "Screensaver";
 
 }  // namespace
+
+CLanguages &PlayerLanguages() {
+  // The program's own document: no file name, so always its resource.
+  static CLanguages languages("", LANGUAGES_RESOURCE);
+  return languages;
+}
 
 std::string CScreensaverApp::GetProductFileName() const {
   return m_strProductFileName.empty() ? m_strScreensaverTitle : m_strProductFileName;
@@ -15,7 +24,15 @@ std::string CScreensaverApp::GetProductFileName() const {
 
 std::string CScreensaverApp::GetSettingsKey() const { return "Software\\Veltmark\\" + m_strScreensaverTitle; }
 
-std::string CScreensaverApp::Translate(const std::string &text) { return text; }
+std::string CScreensaverApp::Translate(const std::string &text) {
+  CLanguages &languages = PlayerLanguages();
+  if (!m_bLanguageChosen) {
+    m_bLanguageChosen = true;
+    languages.SelectLanguage(GetLanguage());
+    languages.SelectTextBlock(TEXT_BLOCK);
+  }
+  return languages.Translate(text);
+}
 
 std::string CScreensaverApp::GetLanguage() {
   std::string value;

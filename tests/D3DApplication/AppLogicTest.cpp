@@ -355,6 +355,50 @@ TEST_F(HotKeyHelpTest, WithoutDescribedKeysTheHelpShowsNothing) {
   EXPECT_TRUE(OnScreenMessages::Instance().Entries().empty());
 }
 
+// ---- Translation -------------------------------------------------------------------------------------------
+
+struct TranslationCase {
+  const char *name;
+  const char *language;  // the Language setting's data, or null for none
+  const char *text;
+  const char *expected;  // in the language's code page
+};
+
+class TranslationTest : public ::testing::TestWithParam<TranslationCase> {
+protected:
+  AppEnvironment environment;
+};
+
+TEST_P(TranslationTest, TheLanguageSettingChoosesTheTextsAndTheirCodePage) {
+  const TranslationCase &c = GetParam();
+  if (c.language != nullptr) AppEnvironment::SetSetting("", "Language", c.language);
+  TestApp app;
+  const LogMark mark;
+  EXPECT_EQ(app.Translate(c.text), c.expected);
+  EXPECT_FALSE(mark.Has("Can't translate"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, TranslationTest,
+    ::testing::Values(
+        TranslationCase{"RussianInCodePage1251", "3: ru", "Settings...",
+                        "\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8..."},
+        TranslationCase{"RussianLoadingLine", "3: ru", "Loading... %.1i%%", "\xC7\xE0\xE3\xF0\xF3\xE7\xEA\xE0... %.1i%%"},
+        TranslationCase{"German", "3: de", "Settings...", "Einstellungen..."},
+        TranslationCase{"FrenchInCodePage1252", "3: fr", "Settings...", "Param\xE8tres..."},
+        TranslationCase{"NoSettingIsEnglish", nullptr, "Error!", "Error!"},
+        TranslationCase{"UnknownLanguageIsEnglish", "3: es", "Stop", "Stop"},
+        TranslationCase{"CapitalsAreNotALanguage", "3: DE", "Stop", "Stop"}),
+    [](const ::testing::TestParamInfo<TranslationCase> &info) { return ParamName(info.param.name); });
+
+TEST_F(AppLogicTest, AnUnknownTextStaysAsItIsAndIsLogged) {
+  AppEnvironment::SetSetting("", "Language", "3: de");
+  TestApp app;
+  EXPECT_EQ(app.Translate("Stop"), "Anhalten");
+  EXPECT_EQ(app.Translate("Stop "), "Stop ");
+  EXPECT_TRUE(mark.Has("Can't translate string \"Stop \"\n"));
+}
+
 // ---- The start by the desktop shell ------------------------------------------------------------------------
 
 PROCESSENTRY32 Process(DWORD id, DWORD parent, const char *name) {
