@@ -153,6 +153,39 @@ TEST_F(AdapterTest, FormatChecksOfAStandardAndAWeakAdapter) {
             D3DERR_NOTAVAILABLE);
 }
 
+// What the stand-in leaves out is not offered: volume textures, sRGB reads and writes, the YUV formats and
+// the formats that have no form here.
+TEST_F(AdapterTest, WhatIsLeftOutIsNotOffered) {
+  Make({StandardAdapter()});
+  D3DCAPS9 caps{};
+  ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+  EXPECT_FALSE(caps.TextureCaps & (D3DPTEXTURECAPS_VOLUMEMAP | D3DPTEXTURECAPS_MIPVOLUMEMAP));
+  EXPECT_EQ(caps.VolumeTextureFilterCaps, 0u);
+  EXPECT_EQ(caps.VolumeTextureAddressCaps, 0u);
+  EXPECT_EQ(caps.MaxVolumeExtent, 0u);
+  EXPECT_FALSE(caps.Caps3 & D3DCAPS3_LINEAR_TO_SRGB_PRESENTATION);
+  struct Case {
+    DWORD usage;
+    D3DRESOURCETYPE type;
+    D3DFORMAT format;
+  } cases[] = {
+      {0, D3DRTYPE_VOLUMETEXTURE, D3DFMT_A8R8G8B8},
+      {0, D3DRTYPE_VOLUME, D3DFMT_A8R8G8B8},
+      {D3DUSAGE_QUERY_SRGBREAD, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8},
+      {D3DUSAGE_QUERY_SRGBWRITE, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8},
+      {D3DUSAGE_RENDERTARGET | D3DUSAGE_QUERY_SRGBWRITE, D3DRTYPE_SURFACE, D3DFMT_A8R8G8B8},
+      {0, D3DRTYPE_TEXTURE, D3DFMT_UYVY},
+      {0, D3DRTYPE_TEXTURE, D3DFMT_YUY2},
+      {0, D3DRTYPE_SURFACE, D3DFMT_YUY2},
+      {0, D3DRTYPE_TEXTURE, D3DFMT_L6V5U5},
+      {0, D3DRTYPE_TEXTURE, D3DFMT_X8L8V8U8},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, c.usage, c.type, c.format),
+              D3DERR_NOTAVAILABLE)
+        << "format " << c.format << " type " << c.type << " usage " << std::hex << c.usage;
+}
+
 TEST_F(AdapterTest, MultisampleTypesAndQualityLevels) {
   Make({StandardAdapter(), WeakAdapter()});
   struct Case {
