@@ -99,6 +99,8 @@ TEST(HlslRefusedEntry, UnnamedParameterIsAnEntryPointError) {
 TEST(HlslRefusedEntry, AParserCrashTheChecksMissIsRefused) {
   const char *const crashing[] = {
       "float EyePn;float4 y:_4 EyePn",
+      // A byte the preprocessor drops and the parser meets: the trial must compile the very text compiled after.
+      "float EyePn;float4 y:_4 EyePn\xcf\xff\xff\xff",
   };
   for (const char *source : crashing) {
     const Compiled out = Compile(source, "vs_2_0");

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -175,6 +176,8 @@ std::string Preamble(const D3DXMACRO *defines) {
 class CIncludeBridge final : public glslang::TShader::Includer {
  public:
   explicit CIncludeBridge(ID3DXInclude *handler) : m_handler(handler) {}
+  // Serves again, by name, the files another bridge served, without any handler.
+  explicit CIncludeBridge(const std::map<std::string, std::string> &replay) : m_handler(nullptr), m_replay(&replay) {}
   IncludeResult *includeLocal(const char *name, const char *, size_t depth) override {
     return Open(D3DXINCLUDE_LOCAL, name, depth);
   }
@@ -185,7 +188,7 @@ class CIncludeBridge final : public glslang::TShader::Includer {
   const std::map<std::string, std::string> &Texts() const { return m_texts; }
   void releaseInclude(IncludeResult *result) override {
     if (!result) return;
-    m_handler->Close(result->userData);
+    if (m_handler) m_handler->Close(result->userData);
     delete result;
   }
 
@@ -197,11 +200,18 @@ class CIncludeBridge final : public glslang::TShader::Includer {
   IncludeResult *Open(D3DXINCLUDE_TYPE type, const char *name, size_t depth) {
     LPCVOID data = nullptr;
     UINT bytes = 0;
-    if (depth > kMaxDepth || ++m_opened > kMaxIncludes || !m_handler || FAILED(m_handler->Open(type, name, nullptr, &data, &bytes)) || !data) return nullptr;
+    if (depth > kMaxDepth || ++m_opened > kMaxIncludes) return nullptr;
+    if (m_replay) {
+      const auto served = m_replay->find(name);
+      if (served == m_replay->end()) return nullptr;
+      return new IncludeResult(name, served->second.data(), served->second.size(), nullptr);
+    }
+    if (!m_handler || FAILED(m_handler->Open(type, name, nullptr, &data, &bytes)) || !data) return nullptr;
     m_texts[name].assign(static_cast<const char *>(data), bytes);
     return new IncludeResult(name, static_cast<const char *>(data), bytes, const_cast<void *>(data));
   }
   ID3DXInclude *m_handler;
+  const std::map<std::string, std::string> *m_replay = nullptr;
   int m_opened = 0;
   std::map<std::string, std::string> m_texts;  // kept for the columns of their messages
 };
@@ -359,30 +369,20 @@ bool CrossCompile(const std::vector<unsigned> &spirv, bool pixel, CompiledProgra
 }
 
 // The checks above refuse the malformed programs known to crash glslang's parser, but not every one: the
-// whole compile of the preprocessed text is tried first in a child process, so that a crash there refuses the
-// program instead of ending this process. Nothing of the caller runs in the child (its includes are already
-// read), and the child leaves by _exit.
-bool SurvivesCompile(const std::string &preprocessed, EShLanguage language, const char *entry, bool pixel,
+// whole compile is tried first in a child process, so that a crash there refuses the program instead of ending
+// this process. The child compiles exactly what is compiled here after it (the same texts and settings, the
+// include files the scan read served again by name); nothing of the caller runs in it, and it leaves by _exit.
+bool SurvivesCompile(const std::function<void(glslang::TShader &)> &configure,
+                     const std::map<std::string, std::string> &includes, EShLanguage language, bool pixel,
                      EShMessages messages) {
   const pid_t child = fork();
   if (child < 0) return true;  // no child to try it in: compiled here, as without the trial
   if (child == 0) {
     for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, SIG_DFL);
     glslang::TShader shader(language);
-    const char *strings[] = {preprocessed.c_str()};
-    const int lengths[] = {static_cast<int>(preprocessed.size())};
-    shader.setStringsWithLengths(strings, lengths, 1);
-    shader.setEntryPoint(entry);
-    shader.setSourceEntryPoint(entry);
-    shader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
-    shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
-    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
-    shader.setEnvTargetHlslFunctionality1();
-    shader.setHlslIoMapping(true);
-    shader.setAutoMapLocations(true);
-    shader.setAutoMapBindings(true);
-    glslang::TShader::ForbidIncluder none;
-    if (shader.parse(GetDefaultResources(), 100, false, messages, none)) {
+    configure(shader);
+    CIncludeBridge served(includes);
+    if (shader.parse(GetDefaultResources(), 100, false, messages, served)) {
       glslang::TProgram linked;
       linked.addShader(&shader);
       if (linked.link(messages) && linked.mapIO()) {
@@ -459,6 +459,7 @@ bool CompileHlsl(std::string_view source, const D3DXMACRO *defines, ID3DXInclude
   static std::mutex compiling;
   const std::lock_guard<std::mutex> hold(compiling);
   std::string preprocessed;
+  std::map<std::string, std::string> includes;
   {
     // glslang's parser crashes on a global redefined with another type and on an entry point's unnamed
     // parameter, so the preprocessed text is checked for them first; a preprocessing error is the parse's.
@@ -471,8 +472,9 @@ bool CompileHlsl(std::string_view source, const D3DXMACRO *defines, ID3DXInclude
       *errors = RewriteLog(refused, source, sourceName, scanIncluder.Texts());
       return false;
     }
+    includes = scanIncluder.Texts();
   }
-  if (!SurvivesCompile(preprocessed, language, entry, pixel, messages)) {
+  if (!SurvivesCompile(configure, includes, language, pixel, messages)) {
     *errors = std::string(sourceName) + ": error X3000: the compiler cannot read this program\n";
     return false;
   }
