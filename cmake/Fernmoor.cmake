@@ -44,7 +44,9 @@ function(fernmoor_test)
   # Tests record power requests instead of turning off or suspending the machine they run on. The whole
   # environment is set on the discovered cases after their list is read: a list does not pass whole through
   # the discovery's PROPERTIES.
-  set(env "FERNMOOR_POWER=record;${T_ENV}")
+  # Windows are published for other processes in a folder of the test program's own, so that no test sees the
+  # windows of another program's tests or of the user's desktop.
+  set(env "FERNMOOR_POWER=record;FERNMOOR_WINDOWS_DIR=${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.windows;${T_ENV}")
   set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake")
   file(WRITE "${env_file}"
        "if(${T_NAME}_TESTS)\n  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../Support/PlainWindows.h"
+#include "../Support/XvfbDisplay.h"
 #include "Engine/Utils/Languages.h"
 #include "fernmoor_user.h"
 
@@ -15,10 +16,17 @@ std::string TextOf(HWND window) {
   return buffer;
 }
 
+// Real windows on an X server of the test's own.
 class TranslateWindow : public ::testing::Test {
 protected:
+  void SetUp() override {
+    FERNMOOR_REQUIRE_XVFB(m_Display);
+    setenv("DISPLAY", m_Display.Name().c_str(), 1);
+  }
   void TearDown() override { fernmoor::platform::ResetWindows(); }
   static HWND Make(const char *title, DWORD style, HWND parent) { return MakePlainWindow(title, style, parent); }
+
+  XvfbDisplay m_Display{XvfbScreen{320, 240, 24}};
 };
 
 }  // namespace

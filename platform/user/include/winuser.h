@@ -150,6 +150,7 @@ typedef struct tagMSG {
 #define VK_OEM_PERIOD 0xBE
 
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_MESSAGE_SYNC_ONLY 1159L
 #define ERROR_INVALID_THREAD_ID 1444L
 #define ERROR_INVALID_INDEX 1413L
 #define ERROR_INVALID_MONITOR_HANDLE 1461L
@@ -412,7 +413,21 @@ HWND GetParent(HWND hwnd);
 HWND GetTopWindow(HWND hwnd);
 HWND GetWindow(HWND hwnd, UINT command);
 HWND GetDesktopWindow();
-// Top-level windows of this process by class and title (null matches any); no other program's windows.
+// Windows of this user's other processes are seen too: each process publishes its windows' classes, titles and
+// parents in a private per-user folder (FERNMOOR_WINDOWS_DIR, else $XDG_RUNTIME_DIR/fernmoor-windows, else
+// /tmp/fernmoor-windows-<uid>). Such a window's handle holds its process id in the high 32 bits; PostMessageA
+// delivers to it over that process's socket there, checked to come from the same user, for messages from WM_USER
+// up only (others fail with ERROR_MESSAGE_SYNC_ONLY). GetParent, GetWindowTextA and GetClassNameA answer for them.
+typedef BOOL(CALLBACK *WNDENUMPROC)(HWND, LPARAM);
+// Top-level windows: this process's (in handle order, message-only windows left out), then the other processes'.
+// Stops when the callback answers FALSE.
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
+// Every descendant, depth first, each child before its own children; a null parent enumerates top-level windows.
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
+int GetClassNameA(HWND hwnd, LPSTR name, int maxCount);
+#define GetClassName GetClassNameA
+// Top-level windows by class (case-blind) and title (null matches any): this process's first, then other
+// processes' (FindWindowExA sees only this process's).
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName);
 #define FindWindow FindWindowA

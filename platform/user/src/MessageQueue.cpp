@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "SharedWindows.h"
 #include "WindowTable.h"
 #include "windows.h"
 #include "fernmoor_user.h"
@@ -284,14 +285,18 @@ LRESULT DispatchMessageA(const MSG *msg) {
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!hwnd) return Post(QueueOfThread(GetCurrentThreadId()), MakeMsg(nullptr, message, wParam, lParam)) ? TRUE : FALSE;
   DWORD threadId = 0;
+  bool known = false;
   {
     std::lock_guard lock(g_registryMutex);
     auto it = g_routes.find(hwnd);
-    if (it == g_routes.end()) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
-    threadId = it->second.threadId;
+    known = it != g_routes.end();
+    if (known) threadId = it->second.threadId;
+  }
+  if (!known) {
+    if (fernmoor::platform::detail::IsForeignHandle(hwnd))
+      return fernmoor::platform::detail::PostForeign(hwnd, message, wParam, lParam);
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
   }
   if (!Post(QueueOfThread(threadId), MakeMsg(hwnd, message, wParam, lParam))) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "SharedWindows.h"
 #include "WindowTable.h"
 #include "fernmoor_power.h"
 #include "fernmoor_user.h"
@@ -146,6 +147,7 @@ void ForgetAll() {
     g_hostAdopted = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
+  PublishWindows();
 }
 
 }  // namespace fernmoor::platform::detail
@@ -318,6 +320,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   const POINT co = ClientOriginOf(*w);
   Send(w->hwnd, WM_MOVE, 0, MAKELONG(co.x, co.y));
   if (style & WS_VISIBLE) ShowSequence(*w, true, !(exStyle & WS_EX_NOACTIVATE));
+  PublishWindows();
   SetLastError(ERROR_SUCCESS);
   return w->hwnd;
 }
@@ -348,6 +351,7 @@ BOOL DestroyWindow(HWND hwnd) {
   if (w->sdl && w->ownsSdl) SDL_DestroyWindow(w->sdl);
   if (w->adopted) g_hostAdopted = false;  // SDL leaves a foreign window to its owner
   if (w->adopted && w->sdl) SDL_DestroyWindow(w->sdl);
+  PublishWindows();
   return TRUE;
 }
 
@@ -656,7 +660,11 @@ BOOL RedrawWindow(HWND hwnd, const RECT *update, HRGN, UINT flags) {
 
 HWND GetParent(HWND hwnd) {
   auto w = Find(hwnd);
-  return w ? (w->parent ? w->parent : w->owner) : nullptr;
+  if (!w) {
+    const auto foreign = FindForeign(hwnd);
+    return foreign ? foreign->parent : nullptr;
+  }
+  return w->parent ? w->parent : w->owner;
 }
 
 HWND GetDesktopWindow() { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x00010000)); }
@@ -678,7 +686,16 @@ HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR window
   return nullptr;
 }
 
-HWND FindWindowA(LPCSTR className, LPCSTR windowName) { return FindWindowExA(nullptr, nullptr, className, windowName); }
+HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+  if (HWND own = FindWindowExA(nullptr, nullptr, className, windowName)) return own;
+  for (const ForeignWindow &w : ForeignWindows()) {
+    if (w.parent != nullptr) continue;
+    if (className && !IS_INTRESOURCE(className) && Folded(className) != Folded(w.className.c_str())) continue;
+    if (windowName && w.title != windowName) continue;
+    return w.hwnd;
+  }
+  return nullptr;
+}
 
 HWND GetForegroundWindow() { return ActiveWindowState(); }
 HWND GetActiveWindow() { return ActiveWindowState(); }
@@ -706,14 +723,23 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
   if (!w) return FALSE;
   w->title = text ? text : "";
   if (w->sdl && w->ownsSdl) SDL_SetWindowTitle(w->sdl, w->title.c_str());
+  PublishWindows();
   return TRUE;
 }
 
 int GetWindowTextA(HWND hwnd, LPSTR text, int maxCount) {
   auto w = Find(hwnd);
-  if (!w || !text || maxCount <= 0) return 0;
-  const int n = std::min<int>(static_cast<int>(w->title.size()), maxCount - 1);
-  std::memcpy(text, w->title.data(), static_cast<size_t>(n));
+  std::string title;
+  if (w) {
+    title = w->title;
+  } else if (const auto foreign = FindForeign(hwnd)) {
+    title = foreign->title;
+  } else {
+    return 0;
+  }
+  if (!text || maxCount <= 0) return 0;
+  const int n = std::min<int>(static_cast<int>(title.size()), maxCount - 1);
+  std::memcpy(text, title.data(), static_cast<size_t>(n));
   text[n] = 0;
   return n;
 }
