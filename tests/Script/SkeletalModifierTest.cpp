@@ -9,19 +9,15 @@
 
 #include "../Geometry/GeometryTestSupport.h"
 #include "../Graphics/DeviceFixture.h"
+#include "../Scene/ObjectTestSupport.h"
 #include "Engine/Graphics/GeomObject.h"
 #include "Engine/Script/SkeletalAnimationModifierSSE.h"
 #include "Engine/Utils/GlobalTimer.h"
 
 using namespace GeometryTest;
+using SceneTest::Translation;
 
 namespace {
-
-D3DXMATRIX Translation(float x, float y, float z) {
-  D3DXMATRIX m;
-  D3DXMatrixTranslation(&m, x, y, z);
-  return m;
-}
 
 // The weights are normalised with a refined reciprocal estimate: a few units in the last place.
 void ExpectNear(const D3DXVECTOR3 &actual, const D3DXVECTOR3 &expected) {
@@ -67,9 +63,19 @@ protected:
     m_Links.scene.objects[name] = bone;
     return bone;
   }
-  std::shared_ptr<SkeletalAnimationModifierSSE> MakeModifier() {
-    return std::make_shared<SkeletalAnimationModifierSSE>(
+  // Bone A at the origin, bone B at x = 1; returns A.
+  Object *AddTwoBones() {
+    Object *a = AddBone("A", Translation(0, 0, 0));
+    AddBone("B", Translation(1, 0, 0));
+    return a;
+  }
+  // A modifier over the stand-in scene after its first pass over skin (which runs the set-up).
+  std::shared_ptr<SkeletalAnimationModifierSSE> FirstPass(Object &skin) {
+    auto modifier = std::make_shared<SkeletalAnimationModifierSSE>(
         [this](const std::string &name) { return m_Links.FindObject(name); });
+    Tick();
+    modifier->Apply(skin);
+    return modifier;
   }
   static void Tick() { GetGlobalTimer()->Tick(); }
   static D3DXVECTOR3 Position(const Mesh &mesh, int vertex) {
@@ -85,9 +91,7 @@ TEST_F(SkeletalModifierTest, VerticesFollowTheirBonesFromTheBindPose) {
   Object *b = AddBone("B", Translation(1, 0, 0));
   auto skin = MakeSkin("Body", {"A", "B"});
   skin->m_WorldMatrix = Translation(0, 0, 5);
-  auto modifier = MakeModifier();
-  Tick();
-  modifier->Apply(*skin);
+  auto modifier = FirstPass(*skin);
   ASSERT_TRUE(modifier->IsInitialised());
   EXPECT_EQ(modifier->GetBoneCount(), 2);
   ASSERT_EQ(modifier->GetSkinRecords().size(), 1u);
@@ -116,12 +120,9 @@ TEST_F(SkeletalModifierTest, VerticesFollowTheirBonesFromTheBindPose) {
 }
 
 TEST_F(SkeletalModifierTest, AStillClockSkipsSkinningButStillResetsTheWorldMatrix) {
-  Object *a = AddBone("A", Translation(0, 0, 0));
-  AddBone("B", Translation(1, 0, 0));
+  Object *a = AddTwoBones();
   auto skin = MakeSkin("Body", {"A", "B"});
-  auto modifier = MakeModifier();
-  Tick();
-  modifier->Apply(*skin);
+  auto modifier = FirstPass(*skin);
   a->m_WorldMatrix = Translation(0, 4, 0);
   skin->m_WorldMatrix = Translation(7, 7, 7);
   modifier->Apply(*skin);  // no tick: no time has passed
@@ -133,14 +134,11 @@ TEST_F(SkeletalModifierTest, AStillClockSkipsSkinningButStillResetsTheWorldMatri
 }
 
 TEST_F(SkeletalModifierTest, BoneTableErrorsAreLoggedAndOnlyThatBoneIsSkipped) {
-  AddBone("A", Translation(0, 0, 0));
-  AddBone("B", Translation(1, 0, 0));
+  AddTwoBones();
   auto skin = MakeSkin("Body", {"A", "B"});
   Mesh &mesh = *skin->m_Meshes[0];
   mesh.m_Bones = {{"A", 0}, {"Missing", 1}, {"B", 0}, {"B", 255}, {"B", 3}};
-  auto modifier = MakeModifier();
-  Tick();
-  modifier->Apply(*skin);
+  auto modifier = FirstPass(*skin);
   EXPECT_TRUE(m_Log.Has("Error: can't find bone object Missing\n"));
   EXPECT_TRUE(m_Log.Has("Error: bone B with index 0 is already present!\n"));
   EXPECT_TRUE(m_Log.Has("Error: bone B with index 255 is outside the palette!\n"));
@@ -151,8 +149,7 @@ TEST_F(SkeletalModifierTest, BoneTableErrorsAreLoggedAndOnlyThatBoneIsSkipped) {
 }
 
 TEST_F(SkeletalModifierTest, MeshesWithoutBonesOrWeightsAreLoggedAndLeftAlone) {
-  AddBone("A", Translation(0, 0, 0));
-  AddBone("B", Translation(1, 0, 0));
+  AddTwoBones();
   auto skin = MakeSkin("Body", {"A", "B"});
   auto other = MakeSkin("Other", {"A", "B"});
   auto third = MakeSkin("Third", {"A", "B"});
@@ -162,9 +159,7 @@ TEST_F(SkeletalModifierTest, MeshesWithoutBonesOrWeightsAreLoggedAndLeftAlone) {
   skin->m_Meshes[0]->m_Bones.clear();
   skin->m_Meshes[1]->m_SkinWeights.clear();
   skin->m_Meshes[2]->m_Bones = {{"A", 0}, {"B", 1}};
-  auto modifier = MakeModifier();
-  Tick();
-  modifier->Apply(*skin);
+  auto modifier = FirstPass(*skin);
   EXPECT_TRUE(m_Log.Has("Error: mesh 0 of object Body doesn't contain bones!\n"));
   EXPECT_TRUE(m_Log.Has("Error: mesh 1 of object Body doesn't contain bone weights!\n"));
   ASSERT_EQ(modifier->GetSkinRecords().size(), 1u);
@@ -177,9 +172,7 @@ TEST_F(SkeletalModifierTest, AVertexWhoseSlotsAreAllEmptyIsRefused) {
   AddBone("A", Translation(0, 0, 0));
   auto skin = MakeSkin("Body", {"A", "B"});
   skin->m_Meshes[0]->m_SkinWeights[1].slot[0] = 255;
-  auto modifier = MakeModifier();
-  Tick();
-  modifier->Apply(*skin);
+  auto modifier = FirstPass(*skin);
   EXPECT_TRUE(m_Log.Has("Error: vertex 1 of mesh 0 of object Body has no bone!\n"));
   EXPECT_TRUE(modifier->GetSkinRecords().empty());
 }
@@ -189,9 +182,7 @@ TEST_F(SkeletalModifierTest, AnEmptySlotBeforeAUsedOneIsPackedSoThePaletteIsNeve
   auto skin = MakeSkin("Body", {"A", "B"});
   // Only the third slot is used.
   skin->m_Meshes[0]->m_SkinWeights[0] = {{0.0f, 0.0f, 1.0f}, {255, 255, 0, 255}};
-  auto modifier = MakeModifier();
-  Tick();
-  modifier->Apply(*skin);
+  auto modifier = FirstPass(*skin);
   const auto &v = *reinterpret_cast<const SkinVertex *>(modifier->GetSkinRecords()[0].source.data());
   EXPECT_EQ(v.count, 1u);
   EXPECT_EQ(v.bone[0], 0);
@@ -203,12 +194,9 @@ TEST_F(SkeletalModifierTest, AnEmptySlotBeforeAUsedOneIsPackedSoThePaletteIsNeve
 }
 
 TEST_F(SkeletalModifierTest, AChangedVertexCountRunsANewSetUpWithTheCurrentPoseAsBindPose) {
-  Object *a = AddBone("A", Translation(0, 0, 0));
-  AddBone("B", Translation(1, 0, 0));
+  Object *a = AddTwoBones();
   auto skin = MakeSkin("Body", {"A", "B"});
-  auto modifier = MakeModifier();
-  Tick();
-  modifier->Apply(*skin);
+  auto modifier = FirstPass(*skin);
   a->m_WorldMatrix = Translation(0, 3, 0);
   Mesh &mesh = *skin->m_Meshes[0];
   mesh.m_VertexCount = 2;
@@ -225,11 +213,46 @@ TEST_F(SkeletalModifierTest, BoneGeometryIsHiddenAndTheNameIsTheModifiersOwn) {
   auto boneGeometry = MakeSkin("B", {"A"});
   m_Links.scene.objects["B"] = boneGeometry.get();
   auto skin = MakeSkin("Body", {"A", "B"});
-  auto modifier = MakeModifier();
-  Tick();
-  modifier->Apply(*skin);
+  auto modifier = FirstPass(*skin);
   EXPECT_FALSE(boneGeometry->m_Visible);
   EXPECT_EQ(modifier->GetName(), "SkeletalAnimationModifierSSE");
+}
+
+TEST_F(SkeletalModifierTest, AMeshWithTwoTextureSetsMovesToA48ByteBufferNamedAfterItsObjectAndMesh) {
+  Object *a = AddTwoBones();
+  auto skin = MakeSkin("Body", {"A", "B"});
+  Mesh &mesh = *skin->m_Meshes[0];
+  mesh.m_Index = 1;
+  // The same three vertices with a second texture set behind the first.
+  struct TwoSets {
+    float x, y, z, nx, ny, nz, u0, v0, u1, v1;
+  };
+  const std::vector<TwoSets> vertices = {{0, 0, 0, 0, 0, 1, 0.5f, 0.25f, 7, 8}, {1, 0, 0, 0, 0, 1, 0, 0, 1, 2},
+                                         {0, 1, 0, 0, 0, 1, 0, 0, 3, 4}};
+  const auto *bytes = reinterpret_cast<const uint8_t *>(vertices.data());
+  mesh.m_VertexData = std::make_shared<std::vector<uint8_t>>(bytes, bytes + vertices.size() * sizeof(TwoSets));
+  mesh.m_VertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2;
+  mesh.m_Stride = sizeof(TwoSets);
+  auto modifier = FirstPass(*skin);
+  ASSERT_EQ(modifier->GetSkinRecords().size(), 1u);
+  EXPECT_EQ(modifier->GetSkinRecords()[0].stride, 80u);
+  ASSERT_TRUE(mesh.m_VertexBuffer);
+  EXPECT_EQ(mesh.m_VertexBuffer->GetName(), "Bodymesh01_skeletal");
+  EXPECT_EQ(mesh.m_VertexBuffer->GetFormat(), DWORD{0x312});
+  EXPECT_EQ(mesh.m_VertexBuffer->GetUsage(), DWORD{D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY});
+  EXPECT_EQ(mesh.m_VertexFormat, DWORD{0x312});
+  EXPECT_EQ(mesh.m_Stride, 48u);
+  ASSERT_EQ(mesh.m_VertexData->size(), 3u * 48u);
+
+  a->m_WorldMatrix = Translation(0, 0, 2);
+  Tick();
+  modifier->Apply(*skin);
+  ExpectNear(Position(mesh, 0), D3DXVECTOR3(0, 0, 2));
+  // Both sets are copied through; the third stays zero.
+  float sets[6];
+  std::memcpy(sets, mesh.m_VertexBuffer->Lock(false) + 24, sizeof sets);
+  const float expected[6] = {0.5f, 0.25f, 7, 8, 0, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(sets[i], expected[i]) << i;
 }
 
 }  // namespace
