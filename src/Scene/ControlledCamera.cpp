@@ -47,6 +47,7 @@ CControlledCamera::CControlledCamera() : Camera(std::string("ControlledCamera"))
 }
 
 CControlledCamera::~CControlledCamera() {
+  if (m_InputTimer) KillTimer(nullptr, m_InputTimer);
   if (m_SaveStates) SaveStates();
   if (g_Instance == this) g_Instance = nullptr;
 }
@@ -286,8 +287,15 @@ CControlledCamera *GetControlledCamera(Camera *source) {
     camera->m_Far = 260000.0f;
     camera->UpdateProjection();
   }
-  SetTimer(nullptr, 0, 20, InputTimer);
+  camera->m_InputTimer = SetTimer(nullptr, 0, 20, InputTimer);
   return camera;
 }
 
 void DestroyControlledCamera() { delete g_Instance; }
+
+CControlledCamera *GetControlledCameraInstance() { return g_Instance; }
+
+void PublishControlledCamera(CControlledCamera *camera) {
+  g_Instance = camera;
+  if (camera && !camera->m_InputTimer) camera->m_InputTimer = SetTimer(nullptr, 0, 20, InputTimer);
+}

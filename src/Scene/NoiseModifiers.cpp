@@ -76,3 +76,13 @@ void CNoiseTranslation::Apply(Object& object) {
 }
 
 std::string CNoiseTranslation::GetName() const { return "NoiseTranslation"; }
+
+void CNoiseScaling::Apply(Object& object) {
+  const D3DXVECTOR3 factors = Evaluate(object);
+  D3DXMATRIX scaling;
+  D3DXMatrixScaling(&scaling, factors.x, factors.y, factors.z);
+  object.m_WorldMatrix = scaling * object.m_WorldMatrix;
+  if (object.m_Static) object.MakeDynamic();
+}
+
+std::string CNoiseScaling::GetName() const { return "NoiseScaling"; }

@@ -54,10 +54,12 @@ Scene::Scene(void* renderContext)
     : m_Root(new GeomObject(std::string("SceneRoot"))),
       m_RenderContext(renderContext),
       m_LightList(new LightManager(CRenderDevice::Instance())),
-      m_OccluderSet(new OccluderSet),
-      m_CullingTree(new StaticOctree) {}
+      m_OccluderSet(new OccluderList),
+      m_Octree(new COctreeManager(this)) {}
 
 Scene::~Scene() {
+  for (auto& [light, link] : m_LightTuningLinks) *link = nullptr;
+  m_LightTuningLinks.clear();
   // Objects first: a geometry object leaves the culling structures as it goes.
   for (auto& [name, object] : m_Objects) delete object;
   for (Object* object : m_RefusedObjects) delete object;
@@ -67,7 +69,7 @@ Scene::~Scene() {
   if (m_OwnsLightList) delete m_LightList;
   delete m_Root;
   delete m_OccluderSet;
-  delete m_CullingTree;
+  delete m_Octree;
   m_Objects.clear();
   m_RefusedObjects.clear();
   m_Materials.clear();
@@ -298,6 +300,7 @@ void Scene::RemoveObject(Object* object) {
       list.erase(std::remove(list.begin(), list.end(), light), list.end());
       auto& applied = m_LightList->m_AppliedLights;
       applied.erase(std::remove(applied.begin(), applied.end(), light), applied.end());
+      UnlinkLightTuning(light);
     }
     if (m_ActiveCamera == object) m_ActiveCamera = nullptr;
     return;
@@ -343,10 +346,9 @@ void Scene::Update() {
   if (m_ActiveCamera) SetCurrentCameraView(m_ActiveCamera);
   m_Root->Update();
   if (m_ActiveCamera) m_ActiveCamera->Apply(m_RenderContext);
-  const D3DXPLANE* planes = m_ActiveCamera ? m_ActiveCamera->m_Frustum : Camera::GetFrustumPlanes();
-  if (m_CullingTree->HasObjects() && m_CullingTree->m_Enabled) m_CullingTree->Cull(planes);
-  m_OccluderSet->BuildVolumes(m_ActiveCamera, planes);
+  if (m_ActiveCamera) m_Octree->Update();
   m_LightList->ApplyLights();
+  m_OccluderSet->Update(m_ActiveCamera);
   m_RenderList.Render();
 }
 

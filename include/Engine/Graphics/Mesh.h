@@ -126,6 +126,8 @@ public:
   bool m_UploadedVertexSetState = false;
   OccluderSet *m_OccluderSet = nullptr;
   bool m_Occluded = false;
+  // Written for every static mesh by the octree manager.
+  bool m_OctreeFlag = true;
   std::vector<uint32_t> m_VertexRemap;
   std::vector<uint32_t> m_Indices32;
   bool m_UsageOverrideSet = false;

@@ -30,6 +30,14 @@ public:
   const std::vector<OccluderRecord>& GetOccluders() const { return m_Occluders; }
   const std::vector<OccluderRecord>& GetVolumes() const { return m_Volumes; }
   bool HasOccluders() const { return m_HasOccluders; }
+  // Volumes are built only while the set is on; adding an occluder turns it on. Off, nothing is hidden: the
+  // last frame's volumes go with it.
+  void Enable() { m_HasOccluders = true; }
+  void Disable() {
+    m_HasOccluders = false;
+    m_Volumes.clear();
+  }
+  Object* GetCameraObject() const { return m_Camera; }
 
 private:
   std::vector<OccluderRecord> m_Occluders;

@@ -57,6 +57,8 @@ public:
   HWND m_Window = nullptr;
   bool m_CursorOutside = false;
   bool m_StateRestored = false;
+  // The 20 ms input timer of the process-wide camera; killed with it.
+  UINT_PTR m_InputTimer = 0;
 
 private:
   void StoreState(int k);
@@ -67,3 +69,6 @@ private:
 CControlledCamera *GetControlledCamera(Camera *source);
 // Saves the states and destroys the instance: the application's orderly exit.
 void DestroyControlledCamera();
+// The process-wide controlled camera, null when there is none; publishing one starts its input timer.
+CControlledCamera *GetControlledCameraInstance();
+void PublishControlledCamera(CControlledCamera *camera);

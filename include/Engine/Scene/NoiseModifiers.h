@@ -1,5 +1,5 @@
 #pragma once
-// Modifiers that shake an object by smooth noise, in rotation or in position, and their noise source.
+// Modifiers that shake an object by smooth noise, in rotation, position or scale, and their noise source.
 
 #include <d3dx9math.h>
 
@@ -45,6 +45,13 @@ public:
 
 // Moves the object by the noise, in world space.
 class CNoiseTranslation : public ObjectModifier, public CNoiseCoord {
+public:
+  void Apply(Object& object) override;
+  std::string GetName() const override;
+};
+
+// Scales the object in its own space by the noise, one factor per axis.
+class CNoiseScaling : public ObjectModifier, public CNoiseCoord {
 public:
   void Apply(Object& object) override;
   std::string GetName() const override;

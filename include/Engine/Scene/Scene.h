@@ -14,10 +14,10 @@
 #include "Engine/Graphics/EffectManager.h"
 #include "Engine/Graphics/GeometryLinks.h"
 #include "Engine/Graphics/LightManager.h"
-#include "Engine/Graphics/OccluderSet.h"
 #include "Engine/Graphics/RenderQueue.h"
-#include "Engine/Graphics/StaticOctree.h"
 #include "Engine/Graphics/TexMap/TextureCache.h"
+#include "Engine/Scene/OccluderList.h"
+#include "Engine/Scene/OctreeManager.h"
 #include "Engine/Scene/Scene.pb.h"
 
 class Camera;
@@ -71,6 +71,34 @@ public:
   void Render();
 
   void RegisterMaterialTuning(const std::string& prefix, TuningControl* control);
+  // Keeps the tree, makes every light tunable, then binds the materials' parameters.
+  void BindTuning(TuningControl* control, const std::string& prefix);
+  // Attenuation, range, on/off, shader smoothing and colour of every light as prefix + name + "." + key;
+  // the handlers stop reaching a light once it has left the scene.
+  void BindLightTuning(const std::string& prefix, TuningControl* control);
+
+  // The static-object octree and the occluders.
+  void BuildOctree(int kind, int depth);
+  void RemoveStaticObject(GeomObject* object);
+  void RemoveStaticObject(Object* object);
+  void AddExcludedObject(Object* object);
+  void AddExcludedStaticObject(const std::string& name);
+  void DrawOctreeDebug();
+  void SetOctreeEnabled(bool enabled);
+  void UpdateOctree();
+  int GetCulledCount();
+  void DumpStaticObjects();
+  void EnableOccluders();
+  void DisableOccluders();
+
+  // A regular expression the names of objects are matched against when their meshes are built.
+  void AddNamePattern(const std::string& pattern);
+  // The first scene pack loaded into the scene.
+  void SetPackName(const std::string& name);
+  const std::string& GetPackName() const { return m_FirstFile; }
+  unsigned GetMaterialCount() const { return static_cast<unsigned>(m_Materials.size()); }
+  // The n-th material in name order; null past the count.
+  Material* GetMaterialByIndex(unsigned n);
   void OnEffectUpdate(std::weak_ptr<Effect> effect) override;
   void SetTuningControl(TuningControl* control) { m_TuningControl = control; }
 
@@ -96,8 +124,8 @@ public:
   LightManager* m_LightList;
   uint32_t m_AmbientColour = 0;
   std::map<std::string, LoadingHook> m_LoadingHooks;
-  OccluderSet* m_OccluderSet;
-  StaticOctree* m_CullingTree;
+  OccluderList* m_OccluderSet;
+  COctreeManager* m_Octree;
   RenderQueue m_RenderList;
   std::unordered_map<std::string, std::unique_ptr<ScenePack::Scene>> m_ParsedPacks;
   int m_RecordCount = 0;
@@ -129,4 +157,7 @@ private:
   // Objects refused as duplicates while loading: they stay in their parent's children (and are updated with
   // the tree) but are not found, drawn or lit; the scene frees them with the rest.
   std::vector<Object*> m_RefusedObjects;
+  // What the light tuning handlers reach their light through: cleared when the light leaves the scene.
+  std::map<Light*, std::shared_ptr<Light*>> m_LightTuningLinks;
+  void UnlinkLightTuning(Light* light);
 };
