@@ -14,19 +14,24 @@
 #include <string>
 #include <vector>
 
+#include "ToolSupport.h"
+
 namespace {
 
 const char *const kMapNames[8] = {"Diffuse",     "Diffuse2", "Diffuse3", "Bump",
                                   "Environment", "Alpha",    "Light",    "EnvironmentAlpha"};
 enum Bit { Diffuse = 1, Diffuse2 = 2, Diffuse3 = 4, Bump = 8, Environment = 16, Alpha = 32, Light = 64, EnvAlpha = 128 };
 
-std::set<int> ParseList(const std::string &text) {
-  std::set<int> codes;
+// "N,N,...": set numbers from 0 to 255; false on anything else.
+bool ParseList(const std::string &text, std::set<int> *codes) {
   std::stringstream in(text);
   std::string item;
-  while (std::getline(in, item, ','))
-    if (!item.empty()) codes.insert(std::atoi(item.c_str()));
-  return codes;
+  while (std::getline(in, item, ',')) {
+    long code = 0;
+    if (!tool::ParseInteger(item, &code) || code < 0 || code > 255) return false;
+    codes->insert(static_cast<int>(code));
+  }
+  return true;
 }
 
 std::string Code(int set) {
@@ -170,35 +175,26 @@ std::string Describe(int set, bool mix) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: effectgen OUTPUT_DIR [--skip-basic N,...] [--skip-mix N,...]\n");
-    return 2;
-  }
-  std::string outputDir = argv[1];
+  constexpr const char *Usage = "effectgen OUTPUT_DIR [--skip-basic N,...] [--skip-mix N,...]";
+  tool::CommandLine command("effectgen", Usage, {{"--skip-basic", true, false}, {"--skip-mix", true, false}}, 1, 1);
+  if (!command.Parse(argc, argv)) return command.ExitCode();
+  const std::string outputDir = command.Positional()[0];
   std::set<int> skipBasic, skipMix;
-  for (int i = 2; i + 1 < argc; i += 2) {
-    std::string option = argv[i];
-    if (option == "--skip-basic")
-      skipBasic = ParseList(argv[i + 1]);
-    else if (option == "--skip-mix")
-      skipMix = ParseList(argv[i + 1]);
-    else {
-      std::fprintf(stderr, "effectgen: unknown option %s\n", option.c_str());
-      return 2;
+  for (const auto &[option, list] : {std::pair{"--skip-basic", &skipBasic}, std::pair{"--skip-mix", &skipMix}})
+    if (command.Has(option) && !ParseList(command.Value(option), list)) {
+      std::fprintf(stderr, "effectgen: %s takes set numbers from 0 to 255, not \"%s\"\nusage: %s\n", option,
+                   command.Value(option).c_str(), Usage);
+      return tool::BadUsage;
     }
-  }
+  tool::OutputSet outputs;
+  std::string error;
   for (int family = 0; family < 2; ++family)
     for (int set = 0; set < 256; ++set) {
       bool mix = family == 1;
       if ((mix ? skipMix : skipBasic).count(set)) continue;
       std::string path = outputDir + "/" + (mix ? "MATDIFFMIXFIXED_" : "BASICFIXED_") + Code(set) + ".XML";
-      std::string text = Describe(set, mix);
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out << text;
-      if (!out) {
-        std::fprintf(stderr, "effectgen: cannot write %s\n", path.c_str());
-        return 1;
-      }
+      if (!outputs.Write(path, Describe(set, mix), &error)) return tool::Fail("effectgen", error);
     }
-  return 0;
+  if (!outputs.Commit(&error)) return tool::Fail("effectgen", error);
+  return tool::Done;
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ToolSupport.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -51,10 +53,8 @@ void Put16(std::vector<uint8_t> &out, uint16_t value) {
   out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-[[noreturn]] void Fail(const std::string &text) {
-  std::fprintf(stderr, "fontgen: %s\n", text.c_str());
-  std::exit(1);
-}
+// Before any output exists: nothing is left to clean up.
+[[noreturn]] void Fail(const std::string &text) { std::exit(tool::Fail("fontgen", text)); }
 
 // Shelf packing into a page of the given width; returns the height used, or -1 when it does not fit.
 int Pack(std::vector<Glyph> &glyphs, int pageWidth, int pageHeight) {
@@ -73,11 +73,10 @@ int Pack(std::vector<Glyph> &glyphs, int pageWidth, int pageHeight) {
   return y + shelf + 1 <= pageHeight ? y + shelf + 1 : -1;
 }
 
-void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
-  FILE *file = std::fopen(path.c_str(), "wb");
-  if (!file) Fail("cannot write " + path);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0 || !written) Fail("cannot write " + path);
+// Into the run's temporaries: the outputs are moved into place together at the end.
+bool WriteFile(tool::OutputSet &outputs, const std::string &path, const std::vector<uint8_t> &bytes,
+               std::string *error) {
+  return outputs.Write(path, std::string(bytes.begin(), bytes.end()), error);
 }
 
 // The text form's reader takes a margin of 7 pixels off every glyph top and 6 off the base: both are
@@ -118,16 +117,25 @@ std::string TextDescription(const std::string &face, int pixelHeight, int lineHe
 }  // namespace
 
 int main(int argc, char **argv) {
-  const bool textForm = argc == 5 && std::strcmp(argv[1], "--text") == 0;
-  if (argc != 4 && !textForm) Fail("usage: fontgen [--text] FONT.ttf PIXEL_HEIGHT OUT");
-  char **args = textForm ? argv + 1 : argv;
-  const int pixelHeight = std::atoi(args[2]);
-  if (pixelHeight < 4 || pixelHeight > 256) Fail(std::string("pixel height out of range: ") + args[2]);
+  tool::CommandLine command("fontgen", "fontgen [--text] FONT.ttf PIXEL_HEIGHT OUT", {{"--text", false, false}}, 3, 3);
+  if (!command.Parse(argc, argv)) return command.ExitCode();
+  const bool textForm = command.Has("--text");
+  const std::string fontPath = command.Positional()[0], height = command.Positional()[1],
+                    outPath = command.Positional()[2];
+  long pixelHeight = 0;
+  if (!tool::ParseInteger(height, &pixelHeight)) {
+    std::fprintf(stderr, "fontgen: the pixel height is a whole number, not \"%s\"\nusage: %s\n", height.c_str(),
+                 "fontgen [--text] FONT.ttf PIXEL_HEIGHT OUT");
+    return tool::BadUsage;
+  }
+  if (pixelHeight < 4 || pixelHeight > 256) Fail("pixel height out of range (4 to 256): " + height);
+  std::string fontBytes, readError;
+  if (!tool::ReadInput(fontPath, &fontBytes, &readError)) Fail(readError);
 
   FT_Library library;
   if (FT_Init_FreeType(&library)) Fail("FreeType did not start");
   FT_Face face;
-  if (FT_New_Face(library, args[1], 0, &face)) Fail(std::string("cannot open font ") + args[1]);
+  if (FT_New_Face(library, fontPath.c_str(), 0, &face)) Fail(fontPath + ": not a font FreeType can read");
   if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight))) Fail("cannot set the pixel size");
 
   const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
@@ -198,14 +206,18 @@ int main(int argc, char **argv) {
     image.insert(image.end(), {255, 255, 255, a});
   }
 
+  tool::OutputSet outputs;
+  std::string writeError;
   if (textForm) {
-    const std::string outBase = args[3];
+    const std::string outBase = outPath;
     const std::string pageFile = outBase.substr(outBase.find_last_of('/') + 1) + ".tga";
     const std::string description = TextDescription(face->family_name ? face->family_name : "", pixelHeight,
                                                     lineHeight, ascender, pageWidth, pageHeight, pageFile, glyphs,
                                                     kerning);
-    WriteFile(outBase + ".tga", image);
-    WriteFile(outBase + ".fnt", std::vector<uint8_t>(description.begin(), description.end()));
+    if (!WriteFile(outputs, outBase + ".tga", image, &writeError) ||
+        !WriteFile(outputs, outBase + ".fnt", std::vector<uint8_t>(description.begin(), description.end()),
+                   &writeError))
+      return tool::Fail("fontgen", writeError);
   } else {
     std::vector<uint8_t> out = {'f', 'n', 't', '0', '1', 0, 0, 0};
     Put32(out, lineHeight);
@@ -225,9 +237,10 @@ int main(int argc, char **argv) {
       Put32(out, k.amount);
     }
     out.insert(out.end(), image.begin(), image.end());
-    WriteFile(args[3], out);
+    if (!WriteFile(outputs, outPath, out, &writeError)) return tool::Fail("fontgen", writeError);
   }
+  if (!outputs.Commit(&writeError)) return tool::Fail("fontgen", writeError);
   FT_Done_Face(face);
   FT_Done_FreeType(library);
-  return 0;
+  return tool::Done;
 }

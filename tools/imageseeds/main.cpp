@@ -9,6 +9,8 @@
 
 using namespace fernmoor::d3dx;
 
+#include "ToolSupport.h"
+
 namespace {
 
 FloatImage Pattern(UINT w, UINT h) {
@@ -37,6 +39,8 @@ ImageSet Single(D3DFORMAT format, UINT w, UINT h) {
   return set;
 }
 
+tool::OutputSet g_Outputs;
+
 bool Write(const std::string &dir, const char *name, D3DXIMAGE_FILEFORMAT format, const ImageSet &set,
            const std::vector<BYTE> &lead = {}) {
   std::vector<BYTE> bytes;
@@ -45,10 +49,9 @@ bool Write(const std::string &dir, const char *name, D3DXIMAGE_FILEFORMAT format
     return false;
   }
   bytes.insert(bytes.begin(), lead.begin(), lead.end());
-  const std::string path = dir + "/" + name;
-  std::FILE *f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
-    std::fprintf(stderr, "imageseeds: cannot write %s\n", path.c_str());
+  std::string error;
+  if (!g_Outputs.Write(dir + "/" + name, std::string(bytes.begin(), bytes.end()), &error)) {
+    tool::Fail("imageseeds", error);
     return false;
   }
   return true;
@@ -72,13 +75,24 @@ bool WriteMaps(const std::string &dir) {
   return ok;
 }
 
+// Every image or none: the outputs are moved into place together.
+int Finish(bool ok) {
+  std::string error;
+  if (!ok) return tool::BadInput;
+  if (!g_Outputs.Commit(&error)) return tool::Fail("imageseeds", error);
+  return tool::Done;
+}
+
 int main(int argc, char **argv) {
-  if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "maps")) {
-    std::fprintf(stderr, "usage: imageseeds <output directory> [maps]\n");
-    return 2;
+  tool::CommandLine command("imageseeds", "imageseeds OUTPUT_DIR [maps]", {}, 1, 2);
+  if (!command.Parse(argc, argv)) return command.ExitCode();
+  const std::vector<std::string> &args = command.Positional();
+  if (args.size() == 2 && args[1] != "maps") {
+    std::fprintf(stderr, "imageseeds: the second argument can only be \"maps\"\nusage: imageseeds OUTPUT_DIR [maps]\n");
+    return tool::BadUsage;
   }
-  const std::string dir = argv[1];
-  if (argc == 3) return WriteMaps(dir) ? 0 : 1;
+  const std::string dir = args[0];
+  if (args.size() == 2) return Finish(WriteMaps(dir));
   bool ok = true;
   ok &= Write(dir, "rgba.png", D3DXIFF_PNG, Single(D3DFMT_A8R8G8B8, 9, 6));
   ok &= Write(dir, "rgb.png", D3DXIFF_PNG, Single(D3DFMT_X8R8G8B8, 5, 7));
@@ -93,5 +107,5 @@ int main(int argc, char **argv) {
   ok &= Write(dir, "cube.dds", D3DXIFF_DDS, Chain(D3DFMT_X8R8G8B8, 2, 6));
   ok &= Write(dir, "half.dds", D3DXIFF_DDS, Chain(D3DFMT_A16B16G16R16F, 2, 1));
   ok &= Write(dir, "l8.dds", D3DXIFF_DDS, Chain(D3DFMT_L8, 4, 1));
-  return ok ? 0 : 1;
+  return Finish(ok);
 }

@@ -22,9 +22,12 @@ namespace {
 class CollectErrors final : public google::protobuf::io::ErrorCollector {
 public:
   void AddError(int line, int column, const std::string& message) override {
-    if (text.empty()) text = "line " + std::to_string(line + 1) + ", column " + std::to_string(column + 1) + ": " + message;
+    if (!text.empty()) return;
+    this->line = line + 1;
+    text = "column " + std::to_string(column + 1) + ": " + message;
   }
   std::string text;
+  int line = 0;
 };
 
 // Row-major 4x4 matrices for row vectors, as the scene's objects read them: the builder needs only these few.
@@ -133,21 +136,40 @@ bool CScenePackBuilder::BuildFromText(const std::string& text, const std::filesy
   Source source;
   google::protobuf::TextFormat::Parser parser;
   CollectErrors errors;
+  google::protobuf::TextFormat::ParseInfoTree locations;
   parser.RecordErrorsTo(&errors);
-  if (!parser.ParseFromString(text, &source)) return Fail(errors.text.empty() ? "cannot parse" : errors.text, scene);
-  return Build(source, baseDir, scene);
+  parser.WriteLocationsTo(&locations);
+  if (!parser.ParseFromString(text, &source)) {
+    Fail(errors.text.empty() ? "cannot parse" : errors.text, scene);
+    m_errorLine = errors.line;
+    return false;
+  }
+  m_locations = &locations;
+  const bool built = Build(source, baseDir, scene);
+  m_locations = nullptr;
+  return built;
 }
 
 bool CScenePackBuilder::Build(const Source& source, const std::filesystem::path& baseDir, ScenePack::Scene& scene) {
   m_error.clear();
+  m_errorLine = 0;
   m_inputFiles.clear();
   scene = source.scene();
-  for (const ObjectSource& object : source.object())
-    if (!AddObject(object, scene)) return false;
-  for (const MeshSource& mesh : source.mesh())
-    if (!AddMesh(mesh, scene)) return false;
-  for (const ImageSource& image : source.image())
-    if (!AddImage(image, baseDir, scene)) return false;
+  // The line of the record that failed, when the records came from text.
+  const auto at = [this, &source](const char* field, int index) {
+    if (m_locations) {
+      const auto* descriptor = source.GetDescriptor()->FindFieldByName(field);
+      const google::protobuf::TextFormat::ParseLocation where = m_locations->GetLocation(descriptor, index);
+      if (where.line >= 0) m_errorLine = where.line + 1;
+    }
+    return false;
+  };
+  for (int i = 0; i < source.object_size(); ++i)
+    if (!AddObject(source.object(i), scene)) return at("object", i);
+  for (int i = 0; i < source.mesh_size(); ++i)
+    if (!AddMesh(source.mesh(i), scene)) return at("mesh", i);
+  for (int i = 0; i < source.image_size(); ++i)
+    if (!AddImage(source.image(i), baseDir, scene)) return at("image", i);
   std::string reason;
   if (!Check(scene, &reason)) return Fail(reason, scene);
   return true;

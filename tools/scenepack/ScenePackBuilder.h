@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <google/protobuf/text_format.h>
+
 #include "Engine/Scene/Scene.pb.h"
 #include "ScenePackSource.pb.h"
 
@@ -28,6 +30,9 @@ public:
   static bool Check(const ScenePack::Scene& scene, std::string* error);
 
   const std::string& GetError() const { return m_error; }
+  // The description's line (from 1) of the record the error is about; 0 when it concerns the whole pack or the
+  // records were not read from text.
+  int GetErrorLine() const { return m_errorLine; }
   // Files read while building (for the build's dependency list).
   const std::vector<std::filesystem::path>& GetInputFiles() const { return m_inputFiles; }
 
@@ -38,6 +43,9 @@ private:
   bool AddImage(const ImageSource& source, const std::filesystem::path& baseDir, ScenePack::Scene& scene);
 
   std::string m_error;
+  int m_errorLine = 0;
+  // Where each record stood in the text, while building from text.
+  const google::protobuf::TextFormat::ParseInfoTree* m_locations = nullptr;
   std::vector<std::filesystem::path> m_inputFiles;
 };
 

@@ -9,16 +9,20 @@
 
 #include "d3dx9shader.h"
 
+#include "ToolSupport.h"
+
 namespace {
 
+tool::OutputSet g_Outputs;
+
+// The stage byte, then the program's tokens.
 bool Write(const std::string &path, bool pixel, LPD3DXBUFFER code) {
-  std::FILE *f = std::fopen(path.c_str(), "wb");
-  const unsigned char stage = pixel ? 1 : 0;
-  const bool ok = f && std::fwrite(&stage, 1, 1, f) == 1 &&
-                  std::fwrite(code->GetBufferPointer(), 1, code->GetBufferSize(), f) == code->GetBufferSize();
-  if (f && std::fclose(f) != 0) return false;
-  if (!ok) std::fprintf(stderr, "shaderseeds: cannot write %s\n", path.c_str());
-  return ok;
+  std::string bytes(1, static_cast<char>(pixel ? 1 : 0));
+  bytes.append(static_cast<const char *>(code->GetBufferPointer()), code->GetBufferSize());
+  std::string error;
+  if (g_Outputs.Write(path, bytes, &error)) return true;
+  tool::Fail("shaderseeds", error);
+  return false;
 }
 
 bool Report(const char *what, HRESULT hr, LPD3DXBUFFER errors) {
@@ -51,13 +55,13 @@ const char kPixel[] =
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: shaderseeds <assembly directory> <output directory>\n");
-    return 2;
-  }
-  const std::filesystem::path out = argv[2];
+  tool::CommandLine command("shaderseeds", "shaderseeds ASSEMBLY_DIR OUTPUT_DIR", {}, 2, 2);
+  if (!command.Parse(argc, argv)) return command.ExitCode();
+  const std::filesystem::path in = command.Positional()[0], out = command.Positional()[1];
+  std::error_code missing;
+  if (!std::filesystem::is_directory(in, missing)) return tool::Fail("shaderseeds", in.string() + ": is not a directory");
   bool ok = true;
-  for (const auto &entry : std::filesystem::directory_iterator(argv[1])) {
+  for (const auto &entry : std::filesystem::directory_iterator(in)) {
     const std::string extension = entry.path().extension().string();
     if (extension != ".vsh" && extension != ".psh") continue;
     std::ifstream in(entry.path(), std::ios::binary);
@@ -92,5 +96,8 @@ int main(int argc, char **argv) {
     ok &= Write((out / p.name).string(), p.profile[0] == 'p', code);
     code->Release();
   }
-  return ok ? 0 : 1;
+  std::string error;
+  if (!ok) return tool::BadInput;
+  if (!g_Outputs.Commit(&error)) return tool::Fail("shaderseeds", error);
+  return tool::Done;
 }

@@ -1,5 +1,6 @@
 // Makes the project's own sounds: synthesised tones, chords and sample ramps written as Ogg Vorbis or PCM wave.
 // Usage: soundgen LIST OUTPUT_DIR   (the list format is described at the top of resources/sounds/sounds.txt)
+// Every line is checked before any sound is written, and all are moved into place together.
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "ToolSupport.h"
 
 namespace {
 
@@ -161,38 +164,94 @@ bool WriteOgg(const Sound &s, const std::vector<float> &samples, const std::stri
   return std::fclose(out) == 0;
 }
 
+// One line of the list: name format shape channels rate seconds left-frequency right-frequency amplitude.
+bool ReadSound(const std::string &line, Sound *s, std::string *problem) {
+  std::istringstream in(line);
+  std::vector<std::string> fields;
+  for (std::string field; in >> field;) fields.push_back(field);
+  if (fields.size() != 9) {
+    *problem = "a sound line has nine fields, this one " + std::to_string(fields.size());
+    return false;
+  }
+  s->name = fields[0];
+  s->format = fields[1];
+  s->shape = fields[2];
+  long channels = 0, rate = 0;
+  const char *names[] = {"seconds", "left frequency", "right frequency", "amplitude"};
+  double *numbers[] = {&s->seconds, &s->frequencyLeft, &s->frequencyRight, &s->amplitude};
+  if (!tool::ParseInteger(fields[3], &channels) || channels < 1 || channels > 2) {
+    *problem = "channels must be 1 or 2, not \"" + fields[3] + "\"";
+    return false;
+  }
+  if (!tool::ParseInteger(fields[4], &rate) || rate < 8000 || rate > 192000) {
+    *problem = "the rate must be a whole number from 8000 to 192000, not \"" + fields[4] + "\"";
+    return false;
+  }
+  for (int i = 0; i < 4; ++i)
+    if (!tool::ParseNumber(fields[5 + i], numbers[i])) {
+      *problem = std::string(names[i]) + " is not a number: \"" + fields[5 + i] + "\"";
+      return false;
+    }
+  s->channels = static_cast<int>(channels);
+  s->rate = rate;
+  if (s->seconds <= 0 || s->seconds > 600) {
+    *problem = "seconds must be above 0 and at most 600";
+    return false;
+  }
+  if (s->format != "ogg" && s->format != "wav") {
+    *problem = "the format is ogg or wav, not \"" + s->format + "\"";
+    return false;
+  }
+  if (s->shape != "tone" && s->shape != "chord" && s->shape != "ramp" && s->shape != "silence") {
+    *problem = "the shape is tone, chord, ramp or silence, not \"" + s->shape + "\"";
+    return false;
+  }
+  if (s->name.find('/') != std::string::npos || s->name == "." || s->name == "..") {
+    *problem = "a sound's name is a file name, without folders";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 3) {
-    std::cerr << "usage: soundgen LIST OUTPUT_DIR\n";
-    return 2;
-  }
-  std::ifstream list(argv[1]);
-  if (!list) {
-    std::cerr << "soundgen: cannot read " << argv[1] << "\n";
-    return 1;
-  }
+  constexpr const char *Tool = "soundgen";
+  tool::CommandLine command(Tool, "soundgen LIST OUTPUT_DIR", {}, 2, 2);
+  if (!command.Parse(argc, argv)) return command.ExitCode();
+  const std::string listPath = command.Positional()[0], outputDir = command.Positional()[1];
+  std::string text, error;
+  if (!tool::ReadInput(listPath, &text, &error)) return tool::Fail(Tool, error);
+
+  // Every line is read and checked before anything is written.
+  std::vector<Sound> sounds;
+  std::istringstream list(text);
   std::string line;
   int lineNumber = 0;
   while (std::getline(list, line)) {
     ++lineNumber;
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos || line[line.find_first_not_of(" \t")] == '#') continue;
     Sound s;
-    if (!(fields >> s.name >> s.format >> s.shape >> s.channels >> s.rate >> s.seconds >> s.frequencyLeft >>
-          s.frequencyRight >> s.amplitude) ||
-        s.channels < 1 || s.channels > 2 || s.rate < 8000 || s.seconds <= 0) {
-      std::cerr << argv[1] << ":" << lineNumber << ": malformed sound line\n";
-      return 1;
+    std::string problem;
+    if (!ReadSound(line, &s, &problem)) {
+      std::istringstream first(line);
+      std::string record;
+      first >> record;
+      return tool::Fail(Tool, tool::Where(listPath, lineNumber, record, problem));
     }
-    const std::vector<float> samples = Synthesise(s);
-    const std::string path = std::string(argv[2]) + "/" + s.name;
-    const bool ok = s.format == "ogg" ? WriteOgg(s, samples, path) : s.format == "wav" && WriteWave(s, samples, path);
-    if (!ok) {
-      std::cerr << "soundgen: cannot write " << path << "\n";
-      return 1;
-    }
+    sounds.push_back(s);
   }
-  return 0;
+  if (sounds.empty()) return tool::Fail(Tool, listPath + ": lists no sound");
+
+  tool::OutputSet outputs;
+  for (const Sound &s : sounds) {
+    const std::string path = outputDir + "/" + s.name;
+    const std::string temporary = outputs.TemporaryFor(path);
+    const std::vector<float> samples = Synthesise(s);
+    const bool ok = s.format == "ogg" ? WriteOgg(s, samples, temporary) : WriteWave(s, samples, temporary);
+    if (!ok) return tool::Fail(Tool, "cannot write " + path);
+  }
+  if (!outputs.Commit(&error)) return tool::Fail(Tool, error);
+  return tool::Done;
 }

@@ -1,0 +1,167 @@
+// Every asset tool run as its users run it: --help, bad usage, bad input naming the place, and no output left
+// behind by a run that fails.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../Support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The program with its arguments, standard output and error caught in files of the directory.
+Result RunTool(const TempDir& dir, const std::vector<std::string>& command) {
+  const std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv;
+  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  Result result;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = Slurp(out);
+  result.err = Slurp(err);
+  return result;
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(Tools, HelpGoesToStandardOutputAndEndsWell) {
+  TempDir dir;
+  for (const char* program : {SCENEPACK, SOUNDGEN, FONTGEN, EFFECTGEN, IMAGESEEDS, SHADERSEEDS}) {
+    SCOPED_TRACE(program);
+    const Result r = RunTool(dir, {program, "--help"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.rfind("usage: ", 0), 0u) << r.out;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+  }
+}
+
+TEST(Tools, BadUsageEndsWithTwoAndTheUsage) {
+  TempDir dir;
+  WriteText(dir / "list.txt", "a.ogg ogg tone 1 44100 0.1 440 440 0.5\n");
+  struct Case {
+    std::vector<std::string> command;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{SCENEPACK, "--output"}, "--output needs a value"},
+      {{SCENEPACK, "--bogus", "x"}, "unknown option --bogus"},
+      {{SCENEPACK, "--output", dir / "x.sss"}, "too few arguments"},
+      {{SOUNDGEN, dir / "list.txt"}, "too few arguments"},
+      {{SOUNDGEN, dir / "list.txt", dir.Path(), "extra"}, "too many arguments"},
+      {{FONTGEN, FONT_FILE, "12x", dir / "f.fnt"}, "whole number, not \"12x\""},
+      {{EFFECTGEN, dir.Path(), "--skip-mix", "1,,2"}, "set numbers from 0 to 255"},
+      {{EFFECTGEN, dir.Path(), "--skip-basic", "300"}, "set numbers from 0 to 255"},
+      {{IMAGESEEDS, dir.Path(), "other"}, "can only be \"maps\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command[0] + " " + c.command.back());
+    const Result r = RunTool(dir, c.command);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: "), std::string::npos) << r.err;
+  }
+}
+
+TEST(Tools, BadInputEndsWithOneAndSaysWhere) {
+  TempDir dir;
+  WriteText(dir / "empty.txt", "");
+  WriteText(dir / "unparsed.txt", "object {\n  name: \"A\"\n  bogus: 1\n}\n");
+  WriteText(dir / "shapeless.txt", "object { name: \"A\" }\n\nmesh { object: \"A\" }\n");
+  WriteText(dir / "sounds.txt", "# two good lines, then one without a number\n"
+                                "a.ogg ogg tone 1 44100 0.1 440 440 0.5\n"
+                                "b.wav wav tone 1 44100 0.1 440 440 0.5\n"
+                                "c.ogg ogg tone 1 44100 zero 440 440 0.5\n");
+  WriteText(dir / "short.txt", "a.ogg ogg tone 1 44100\n");
+  WriteText(dir / "folder.txt", "../a.ogg ogg tone 1 44100 0.1 440 440 0.5\n");
+  struct Case {
+    std::vector<std::string> command;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{SCENEPACK, "--output", dir / "x.sss", dir / "empty.txt"}, dir / "empty.txt" + ": is empty"},
+      {{SCENEPACK, "--output", dir / "x.sss", dir.Path()}, dir.Path() + ": is a directory, not a file"},
+      {{SCENEPACK, "--output", dir / "x.sss", dir / "missing.txt"}, dir / "missing.txt" + ": cannot be opened"},
+      {{SCENEPACK, "--output", dir / "x.sss", dir / "unparsed.txt"}, dir / "unparsed.txt" + ":3: column"},
+      {{SCENEPACK, "--output", dir / "x.sss", dir / "shapeless.txt"},
+       dir / "shapeless.txt" + ":3: mesh of \"A\" names no shape"},
+      {{SOUNDGEN, dir / "sounds.txt", dir.Path()}, dir / "sounds.txt" + ":4: c.ogg: seconds is not a number"},
+      {{SOUNDGEN, dir / "short.txt", dir.Path()}, dir / "short.txt" + ":1: a.ogg: a sound line has nine fields"},
+      {{SOUNDGEN, dir / "folder.txt", dir.Path()}, "without folders"},
+      {{SOUNDGEN, dir / "empty.txt", dir.Path()}, "is empty"},
+      {{FONTGEN, dir / "empty.txt", "12", dir / "f.fnt"}, "is empty"},
+      {{FONTGEN, dir / "sounds.txt", "12", dir / "f.fnt"}, "not a font"},
+      {{SHADERSEEDS, dir / "missing", dir.Path()}, "is not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command[0] + " " + c.command.back());
+    const Result r = RunTool(dir, c.command);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 0"), std::string::npos) << r.err;
+  }
+  // Nothing was written by any of them, not even for the good lines before a bad one.
+  for (const std::string& name : Listing(dir.Path()))
+    EXPECT_TRUE(name.size() > 4 && name.substr(name.size() - 4) == ".txt") << name;
+}
+
+TEST(Tools, AFailedRunKeepsTheEarlierOutputAndAGoodOneReplacesIt) {
+  TempDir dir;
+  const std::string font = dir / "f.fnt";
+  ASSERT_EQ(RunTool(dir, {FONTGEN, FONT_FILE, "12", font}).code, 0);
+  const std::string first = Slurp(font);
+  ASSERT_GT(first.size(), 100u);
+  // A bad run leaves the earlier font as it was, and no temporaries.
+  EXPECT_EQ(RunTool(dir, {FONTGEN, FONT_FILE, "999", font}).code, 1);
+  EXPECT_EQ(Slurp(font), first);
+  EXPECT_EQ(RunTool(dir, {FONTGEN, "--text", FONT_FILE, "14", dir / "t"}).code, 0);
+  EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"f.fnt", "stderr.txt", "stdout.txt", "t.fnt", "t.tga"}));
+
+  WriteText(dir / "sounds.txt", "a.ogg ogg tone 1 44100 0.1 440 440 0.5\nb.wav wav tone 2 22050 0.1 440 660 0.5\n");
+  const std::string out = dir / "sounds";
+  std::filesystem::create_directory(out);
+  EXPECT_EQ(RunTool(dir, {SOUNDGEN, dir / "sounds.txt", out}).code, 0);
+  EXPECT_EQ(Listing(out), (std::vector<std::string>{"a.ogg", "b.wav"}));
+  EXPECT_EQ(Slurp(out + "/b.wav").rfind("RIFF", 0), 0u);
+}
