@@ -1,7 +1,5 @@
 #include "ToolSupport.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -154,7 +152,7 @@ OutputSet::~OutputSet() {
 }
 
 std::string OutputSet::TemporaryFor(const std::string& path) {
-  const std::string temporary = path + ".tmp" + std::to_string(getpid());
+  const std::string temporary = path + ".tmp";
   m_Files.emplace_back(temporary, path);
   return temporary;
 }

@@ -24,7 +24,7 @@ public:
   void AddError(int line, int column, const std::string& message) override {
     if (!text.empty()) return;
     this->line = line + 1;
-    text = "column " + std::to_string(column + 1) + ": " + message;
+    text = "line " + std::to_string(line + 1) + ", column " + std::to_string(column + 1) + ": " + message;
   }
   std::string text;
   int line = 0;

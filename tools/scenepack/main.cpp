@@ -41,7 +41,10 @@ int main(int argc, char** argv) {
   ScenePack::Scene scene;
   if (!builder.BuildFromText(text, std::filesystem::path(input).parent_path(), scene)) {
     const int at = builder.GetErrorLine();
-    return tool::Fail(Tool, at > 0 ? tool::Where(input, at, "", builder.GetError()) : input + ": " + builder.GetError());
+    std::string message = builder.GetError();
+    const std::string place = "line " + std::to_string(at) + ", ";
+    if (message.rfind(place, 0) == 0) message.erase(0, place.size());
+    return tool::Fail(Tool, at > 0 ? tool::Where(input, at, "", message) : input + ": " + message);
   }
 
   tool::OutputSet outputs;
