@@ -54,7 +54,7 @@ TEST(XvfbDisplay, AServerThatEndsAtOnceIsAFailureNotASkip) {
   XvfbDisplay display({}, "false");
   EXPECT_FALSE(display.Missing());
   EXPECT_FALSE(display.Started());
-  EXPECT_NE(display.Error().find("ended without taking a display"), std::string::npos) << display.Error();
+  EXPECT_NE(display.Error().find("ended without telling it was ready"), std::string::npos) << display.Error();
 }
 
 }  // namespace
