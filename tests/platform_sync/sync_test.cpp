@@ -159,3 +159,29 @@ TEST(Com, CreatesRegisteredClassesAfterInitialisation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Com, GuidsAreRandomVersionFourOfTheStandardVariant) {
+  EXPECT_EQ(CoCreateGuid(nullptr), E_INVALIDARG);
+  std::vector<GUID> made(64);
+  for (GUID &g : made) {
+    ASSERT_EQ(CoCreateGuid(&g), S_OK);
+    EXPECT_EQ(g.Data3 >> 12, 4) << "version 4";
+    EXPECT_EQ(g.Data4[0] & 0xC0, 0x80) << "RFC 4122 variant";
+  }
+  // 122 random bits each: any two alike would mean the generator is broken.
+  for (size_t i = 0; i < made.size(); ++i)
+    for (size_t j = i + 1; j < made.size(); ++j) EXPECT_FALSE(made[i] == made[j]) << i << " and " << j;
+}
+
+TEST(Com, ProcessSecurityIsSetOnce) {
+  EXPECT_EQ(CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
+                                 RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr),
+            S_OK);
+  EXPECT_EQ(CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
+                                 RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr),
+            RPC_E_TOO_LATE);
+}
+
+}  // namespace

@@ -252,6 +252,10 @@ TEST(SystemInformation, ThisMachinesProcessorMemoryAndVersion) {
   EXPECT_EQ(product, static_cast<DWORD>(PRODUCT_PROFESSIONAL));
   BOOL composition = FALSE;
   EXPECT_EQ(DwmIsCompositionEnabled(&composition), S_OK);
+  EXPECT_EQ(DwmEnableComposition(DWM_EC_DISABLECOMPOSITION), S_OK);
+  EXPECT_EQ(DwmIsCompositionEnabled(&composition), S_OK);
+  EXPECT_TRUE(composition) << "composition stays on";
+  EXPECT_EQ(DwmEnableComposition(7), E_INVALIDARG);
 }
 
 }  // namespace

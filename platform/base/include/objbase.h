@@ -22,6 +22,18 @@ HRESULT CoInitialize(LPVOID reserved);
 HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit);
 void CoUninitialize();
 HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID *object);
+// A random (version 4, RFC 4122 variant) GUID from the kernel's generator.
+HRESULT CoCreateGuid(GUID *guid);
+
+// Process security of COM: there are no out-of-process servers here, so it only answers S_OK (once;
+// RPC_E_TOO_LATE for a second call, as Windows does).
+#define RPC_C_AUTHN_LEVEL_DEFAULT 0
+#define RPC_C_IMP_LEVEL_IMPERSONATE 3
+#define EOAC_NONE 0
+#define RPC_E_TOO_LATE (static_cast<HRESULT>(0x80010119L))
+HRESULT CoInitializeSecurity(LPVOID descriptor, LONG authServices, LPVOID authServiceList, LPVOID reserved1,
+                             DWORD authnLevel, DWORD impLevel, LPVOID authList, DWORD capabilities,
+                             LPVOID reserved3);
 
 // Ours: makes a class available to CoCreateInstance (in-process servers only).
 typedef HRESULT (*FernmoorClassFactory)(REFIID iid, LPVOID *object);

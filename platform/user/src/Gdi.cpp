@@ -165,6 +165,10 @@ HCURSOR SetCursor(HCURSOR cursor) {
   return previous;
 }
 
+HRESULT DwmEnableComposition(UINT action) {
+  return action == DWM_EC_DISABLECOMPOSITION || action == DWM_EC_ENABLECOMPOSITION ? S_OK : E_INVALIDARG;
+}
+
 HRESULT DwmIsCompositionEnabled(BOOL *enabled) {
   if (!enabled) return E_INVALIDARG;
   *enabled = TRUE;
