@@ -8,6 +8,8 @@
 #include <optional>
 #include <tuple>
 
+#include "RenderBackend.h"
+
 namespace fernmoor::d3d9 {
 
 namespace {
@@ -126,6 +128,8 @@ std::vector<AdapterDesc> SystemAdapters() {
     return adapters;
   }
   const int displays = SDL_GetNumVideoDisplays();
+  // Where the OpenGL back end draws, the adapter is the GL driver's, by its own name.
+  const GlRendererFacts gl = GlBackendChosen() ? ProbeGlRenderer() : GlRendererFacts{};
   for (int i = 0; i < displays; ++i) {
     AdapterDesc a = StandardAdapter();
     a.modes.clear();
@@ -133,6 +137,11 @@ std::vector<AdapterDesc> SystemAdapters() {
     const char *name = SDL_GetDisplayName(i);
     a.description = std::string("Fernmoor Display Adapter (") + (driver ? driver : "SDL") + ")";
     if (name && *name) a.description += std::string(" on ") + name;
+    if (!gl.renderer.empty()) {
+      a.description = gl.renderer;
+      a.driver = gl.vendor + " OpenGL " + gl.version;
+      if (gl.videoMemoryMB > 0) a.videoMemoryMB = gl.videoMemoryMB;
+    }
     char deviceName[32];
     std::snprintf(deviceName, sizeof deviceName, "\\\\.\\DISPLAY%d", i + 1);
     a.deviceName = deviceName;

@@ -24,6 +24,8 @@ BackendKind Wanted() {
 void SetBackendKind(BackendKind kind) { g_chosen = static_cast<int>(kind); }
 void UseDefaultBackend() { g_chosen = -1; }
 
+bool GlBackendChosen() { return Wanted() == BackendKind::OpenGL; }
+
 std::unique_ptr<IRenderBackend> MakeChosenBackend() {
   if (Wanted() == BackendKind::OpenGL)
     if (auto gl = MakeGlBackend()) return gl;

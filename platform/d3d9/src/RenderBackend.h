@@ -1,6 +1,8 @@
 // The back-end interface: where the device front end sends what reaches the hardware.
 #pragma once
 
+#include <string>
+
 #include "DeviceState.h"
 #include "SwapChain.h"
 #include "d3d9backend.h"
@@ -55,5 +57,15 @@ std::unique_ptr<IRenderBackend> MakeNullBackend();
 std::unique_ptr<IRenderBackend> MakeGlBackend();
 // The back end that SetBackendKind (or the environment) asks for, falling back to the null one.
 std::unique_ptr<IRenderBackend> MakeChosenBackend();
+// Whether that is the OpenGL back end.
+bool GlBackendChosen();
+
+// What the OpenGL driver says of itself; an empty renderer where no context can be made.
+struct GlRendererFacts {
+  std::string renderer, vendor, version;
+  UINT videoMemoryMB = 0;  // 0 where the driver does not tell
+};
+// Asked once per process on a context of its own (SDL video must be up); later calls answer the same.
+GlRendererFacts ProbeGlRenderer();
 
 }  // namespace fernmoor::d3d9
