@@ -5,6 +5,7 @@
 
 #include <dxerr.h>
 
+#include "D3DApplication/DeviceCursor.h"
 #include "Engine/Graphics/RenderDevice.h"
 #include "Engine/Utils/DirectInputDevices.h"
 #include "Engine/Utils/Log.h"
@@ -267,7 +268,10 @@ HRESULT CD3DApplication::FinishDeviceCreation(const DeviceMode &mode, D3DDEVTYPE
     }
   }
   if (m_bWallpaperMode && m_bDesktopChild) m_bWallpaperRenderingActive = true;
-  if (!m_bWindowed && m_bShowCursorWhenFullscreen) m_pd3dDevice->ShowCursor(TRUE);
+  if (!m_bWindowed && m_bShowCursorWhenFullscreen) {
+    SetDeviceCursor(m_pd3dDevice, reinterpret_cast<HCURSOR>(GetClassLongPtrA(m_hWnd, GCLP_HCURSOR)));
+    m_pd3dDevice->ShowCursor(TRUE);
+  }
 
   const HRESULT hr = InitDeviceObjects();
   m_pGlobalTimer->SetTime(0.0f);

@@ -88,6 +88,21 @@ TEST_F(HostWindow, TheFirstPopUpDrawsIntoTheHostsWindowAndLeavesItToTheHost) {
   EXPECT_EQ(height, 200);
 }
 
+TEST_F(HostWindow, AWindowThatIsGoneLeavesTheShowItsOwnWindow) {
+  XvfbDisplay display({640, 480, 24});
+  FERNMOOR_REQUIRE_XVFB(display);
+  // An id no window on the fresh server has: SDL would take it and fail beyond repair; the show makes its own.
+  HandOver(display, 0x7fffff0ul);
+  HWND hwnd = MakeShow(0, 0, 640, 480);
+  ASSERT_NE(hwnd, nullptr);
+  RECT r;
+  ASSERT_TRUE(GetClientRect(hwnd, &r));
+  EXPECT_EQ(r.right, 640);
+  EXPECT_EQ(r.bottom, 480);
+  EXPECT_TRUE(DestroyWindow(hwnd));
+  ResetWindows();  // SDL lets go of the display before the server ends
+}
+
 TEST(HostWindowId, DecimalAndHexadecimalIdsAreReadAndMalformedOnesIgnored) {
   struct Case {
     const char *text;

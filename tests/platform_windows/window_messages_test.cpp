@@ -406,3 +406,36 @@ TEST_F(Windows, MonitorPowerCommandsReachThePowerInterface) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Windows, TheMachinesSleepAndWakeReachEveryTopLevelWindow) {
+  auto power = RecordingPower();
+  ASSERT_NE(power, nullptr) << "tests run with FERNMOOR_POWER=record";
+  HWND left = MakeShow();
+  HWND right = MakeShow(WS_EX_TOPMOST, {1280, 0, 2304, 768});
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  Pump();
+  auto sleepNotices = [] {
+    std::vector<WPARAM> out;
+    for (const Seen &s : g_seen)
+      if (s.message == WM_POWERBROADCAST && (s.wParam == PBT_APMSUSPEND || s.wParam == PBT_APMRESUMESUSPEND))
+        out.push_back(s.wParam);
+    return out;
+  };
+  g_seen.clear();
+  Pump();
+  EXPECT_TRUE(sleepNotices().empty()) << "nothing told, nothing heard";
+
+  power->TellSleep(SleepChange::Suspending);
+  Pump();
+  EXPECT_EQ(sleepNotices(), (std::vector<WPARAM>{PBT_APMSUSPEND, PBT_APMSUSPEND})) << "once per window";
+  g_seen.clear();
+  power->TellSleep(SleepChange::Resumed);
+  Pump();
+  Pump();
+  EXPECT_EQ(sleepNotices(), (std::vector<WPARAM>{PBT_APMRESUMESUSPEND, PBT_APMRESUMESUSPEND})) << "told once";
+}
+
+}  // namespace

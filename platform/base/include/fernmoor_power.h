@@ -11,6 +11,9 @@
 
 namespace fernmoor::platform {
 
+// The machine going to sleep or back from it, as the session tells it.
+enum class SleepChange { Suspending, Resumed };
+
 // Idle time-outs of the session in seconds (0: never).
 struct PowerTimeouts {
   DWORD monitorOff = 0;  // the display goes off (X11 DPMS "off", else the screen-saver time-out)
@@ -28,6 +31,8 @@ class PowerControl {
   // Holds (or with both false lets go of) an inhibit of the display's or the system's idle action.
   virtual bool InhibitIdle(bool display, bool system) = 0;
   virtual PowerTimeouts Timeouts() = 0;
+  // The sleep changes told since the last call, oldest first (the message pump asks).
+  virtual std::vector<SleepChange> TakeSleepChanges() { return {}; }
 };
 
 // What the recording form was asked, in order.
@@ -41,6 +46,7 @@ class RecordingPowerControl final : public PowerControl {
   bool Suspend(bool hibernate) override;
   bool InhibitIdle(bool display, bool system) override;
   PowerTimeouts Timeouts() override;
+  std::vector<SleepChange> TakeSleepChanges() override;
 
   std::vector<PowerRequest> Requests() const;
   void ClearRequests();
@@ -48,6 +54,8 @@ class RecordingPowerControl final : public PowerControl {
   void SetAnswer(bool succeed);
   void SetTimeouts(PowerTimeouts timeouts);
   void SetMonitorOn(bool on);
+  // As the session would tell the machine's sleep.
+  void TellSleep(SleepChange change);
 
  private:
   struct State;

@@ -21,6 +21,7 @@ struct RecordingPowerControl::State {
   bool succeed = true;
   bool monitorOn = true;
   PowerTimeouts timeouts;
+  std::vector<SleepChange> sleepChanges;
 };
 
 std::shared_ptr<RecordingPowerControl::State> RecordingPowerControl::MakeState() { return std::make_shared<State>(); }
@@ -76,6 +77,16 @@ void RecordingPowerControl::SetTimeouts(PowerTimeouts timeouts) {
 void RecordingPowerControl::SetMonitorOn(bool on) {
   std::lock_guard<std::mutex> lock(m_state->lock);
   m_state->monitorOn = on;
+}
+void RecordingPowerControl::TellSleep(SleepChange change) {
+  std::lock_guard<std::mutex> lock(m_state->lock);
+  m_state->sleepChanges.push_back(change);
+}
+std::vector<SleepChange> RecordingPowerControl::TakeSleepChanges() {
+  std::lock_guard<std::mutex> lock(m_state->lock);
+  std::vector<SleepChange> out;
+  out.swap(m_state->sleepChanges);
+  return out;
 }
 
 namespace {

@@ -1,6 +1,8 @@
 // Device lifetime, swap chains, presentation, loss and reset.
 #include "Device.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -42,6 +44,8 @@ CDevice9::CDevice9(CDirect3D9 *d3d, UINT adapter, D3DDEVTYPE type, HWND focusWin
 
 CDevice9::~CDevice9() {
   m_destroying = true;
+  m_cursorShown = FALSE;
+  ApplyCursor();  // the display gets the system's cursor back
   UnbindAll();
   ReleaseSwapChains();
   m_d3d->ReleasePublic();
@@ -289,6 +293,25 @@ HRESULT CDevice9::SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DSur
   if (hotSpotX >= surface->Width() || hotSpotY >= surface->Height()) return D3DERR_INVALIDCALL;
   const D3DDISPLAYMODE &mode = m_adapter.desktopMode;
   if (surface->Width() > mode.Width || surface->Height() > mode.Height) return D3DERR_INVALIDCALL;
+  D3DLOCKED_RECT locked{};
+  if (FAILED(cursorBitmap->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return D3DERR_INVALIDCALL;
+  DeviceCursor cursor;
+  cursor.width = surface->Width();
+  cursor.height = surface->Height();
+  cursor.hotSpotX = hotSpotX;
+  cursor.hotSpotY = hotSpotY;
+  cursor.pixels.resize(static_cast<size_t>(cursor.width) * cursor.height);
+  for (UINT y = 0; y < cursor.height; ++y)
+    std::memcpy(&cursor.pixels[static_cast<size_t>(y) * cursor.width],
+                static_cast<const BYTE *>(locked.pBits) + static_cast<size_t>(y) * static_cast<size_t>(locked.Pitch),
+                cursor.width * sizeof(D3DCOLOR));
+  cursorBitmap->UnlockRect();
+  m_cursor.width = cursor.width;
+  m_cursor.height = cursor.height;
+  m_cursor.hotSpotX = cursor.hotSpotX;
+  m_cursor.hotSpotY = cursor.hotSpotY;
+  m_cursor.pixels = std::move(cursor.pixels);
+  ApplyCursor();
   return D3D_OK;
 }
 
@@ -297,8 +320,30 @@ void CDevice9::SetCursorPosition(int, int, DWORD) {}
 BOOL CDevice9::ShowCursor(BOOL show) {
   const BOOL old = m_cursorShown;
   m_cursorShown = show ? TRUE : FALSE;
+  ApplyCursor();
   return old;
 }
+
+void CDevice9::ApplyCursor() {
+  m_cursor.shown = m_cursorShown != FALSE;
+  SDL_Cursor *previous = static_cast<SDL_Cursor *>(m_sdlCursor);
+  SDL_Cursor *next = nullptr;
+  if (m_cursor.shown && !m_cursor.pixels.empty() && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    if (SDL_Surface *picture = SDL_CreateRGBSurfaceWithFormatFrom(
+            m_cursor.pixels.data(), static_cast<int>(m_cursor.width), static_cast<int>(m_cursor.height), 32,
+            static_cast<int>(m_cursor.width * sizeof(D3DCOLOR)), SDL_PIXELFORMAT_ARGB8888)) {
+      next = SDL_CreateColorCursor(picture, static_cast<int>(m_cursor.hotSpotX), static_cast<int>(m_cursor.hotSpotY));
+      SDL_FreeSurface(picture);
+    }
+  }
+  if (next) SDL_SetCursor(next);
+  else if (previous) SDL_SetCursor(SDL_GetDefaultCursor());
+  if (previous) SDL_FreeCursor(previous);
+  m_sdlCursor = next;
+  m_cursor.onDisplay = next != nullptr;
+}
+
+DeviceCursor CDevice9::Cursor() const { return m_cursor; }
 
 // --- Swap chains ------------------------------------------------------------------------------
 
@@ -448,5 +493,6 @@ void LoseDevice(IDirect3DDevice9 *device, UINT lostAnswers) { DeviceOf(device)->
 void SetPresentBusy(IDirect3DDevice9 *device, UINT busyAnswers) { DeviceOf(device)->SetPresentBusy(busyAnswers); }
 
 const DeviceState &GetDeviceState(IDirect3DDevice9 *device) { return DeviceOf(device)->State(); }
+DeviceCursor GetDeviceCursor(IDirect3DDevice9 *device) { return DeviceOf(device)->Cursor(); }
 
 }  // namespace fernmoor::d3d9

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "DeviceStateAccess.h"
 #include "Direct3D9.h"
 #include "RenderBackend.h"
 
@@ -147,6 +148,7 @@ class CDevice9 final : public IDirect3DDevice9, public CObject {
   void SetPresentBusy(UINT answers) { m_presentBusy = answers; }
   UINT NextSwapChainId() { return m_nextChainId++; }
   HWND FocusWindow() const { return m_focusWindow; }
+  DeviceCursor Cursor() const;
 
  private:
   enum class LossState { Ok, Lost, NotReset };
@@ -171,6 +173,8 @@ class CDevice9 final : public IDirect3DDevice9, public CObject {
   template <class T>
   HRESULT GetConstants(const T *table, UINT registers, UINT width, UINT start, T *data, UINT count) const;
   void ResetViewportTo(const CSurface9 &target);
+  // Makes the display's cursor the device's picture while it is shown, the system's otherwise.
+  void ApplyCursor();
 
   CDirect3D9 *m_d3d;
   UINT m_adapterIndex;
@@ -193,6 +197,8 @@ class CDevice9 final : public IDirect3DDevice9, public CObject {
   UINT m_lostAnswers = 0;
   UINT m_presentBusy = 0;
   BOOL m_cursorShown = FALSE;
+  DeviceCursor m_cursor;
+  void *m_sdlCursor = nullptr;  // SDL_Cursor made from m_cursor
   bool m_destroying = false;
 };
 

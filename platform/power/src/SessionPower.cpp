@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "fernmoor_power.h"
 
@@ -71,6 +72,35 @@ class SessionPowerControl final : public PowerControl {
  public:
   ~SessionPowerControl() override {
     if (m_inhibitFd >= 0) close(m_inhibitFd);
+    if (m_watch) {
+      dbus_connection_close(m_watch);
+      dbus_connection_unref(m_watch);
+    }
+  }
+
+  // The login manager's PrepareForSleep signal (true before sleep, false after waking), read without waiting
+  // from a connection of our own; a session without a system bus tells nothing.
+  std::vector<SleepChange> TakeSleepChanges() override {
+    std::lock_guard<std::mutex> lock(m_watchLock);
+    if (!m_watchTried) {
+      m_watchTried = true;
+      m_watch = WatchSleep();
+    }
+    std::vector<SleepChange> changes;
+    if (!m_watch) return changes;
+    dbus_connection_read_write(m_watch, 0);
+    while (DBusMessage *message = dbus_connection_pop_message(m_watch)) {
+      dbus_bool_t starting = FALSE;
+      if (dbus_message_is_signal(message, "org.freedesktop.login1.Manager", "PrepareForSleep") &&
+          dbus_message_get_args(message, nullptr, DBUS_TYPE_BOOLEAN, &starting, DBUS_TYPE_INVALID))
+        changes.push_back(starting ? SleepChange::Suspending : SleepChange::Resumed);
+      dbus_message_unref(message);
+    }
+    if (!dbus_connection_get_is_connected(m_watch)) {
+      dbus_connection_unref(m_watch);
+      m_watch = nullptr;
+    }
+    return changes;
   }
 
   bool TurnMonitorOff() override {
@@ -141,9 +171,35 @@ class SessionPowerControl final : public PowerControl {
   }
 
  private:
+  static DBusConnection *WatchSleep() {
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection *bus = dbus_bus_get_private(DBUS_BUS_SYSTEM, &error);
+    if (!bus) {
+      dbus_error_free(&error);
+      return nullptr;
+    }
+    dbus_connection_set_exit_on_disconnect(bus, FALSE);
+    // Only the login manager's own name may tell it: the bus matches the sender.
+    dbus_bus_add_match(bus,
+                       "type='signal',sender='org.freedesktop.login1',path='/org/freedesktop/login1',"
+                       "interface='org.freedesktop.login1.Manager',member='PrepareForSleep'",
+                       &error);
+    if (dbus_error_is_set(&error)) {
+      dbus_error_free(&error);
+      dbus_connection_close(bus);
+      dbus_connection_unref(bus);
+      return nullptr;
+    }
+    return bus;
+  }
+
   std::mutex m_lock;
   DpmsDisplay m_display;
   int m_inhibitFd = -1;
+  std::mutex m_watchLock;
+  bool m_watchTried = false;
+  DBusConnection *m_watch = nullptr;
 };
 
 }  // namespace

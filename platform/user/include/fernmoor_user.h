@@ -2,6 +2,7 @@
 // how windows (added with the application shell) join the message queue. Not a Windows interface.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -99,5 +100,8 @@ void SetMessageBoxHeadless(bool headless);
 
 // The process's windows are destroyed and classes forgotten (tests).
 void ResetWindows();
+
+// How many messages sent from other threads wait for the thread's windows (tests).
+size_t SentMessagesWaitingFor(DWORD threadId);
 
 }  // namespace fernmoor::platform

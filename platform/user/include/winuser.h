@@ -391,6 +391,10 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value);
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value);
 #define GetWindowLong GetWindowLongA
+// A window's class values: GCLP_HCURSOR only.
+#define GCLP_HCURSOR (-12)
+ULONG_PTR GetClassLongPtrA(HWND hwnd, int index);
+#define GetClassLongPtr GetClassLongPtrA
 #define SetWindowLong SetWindowLongA
 #define GetWindowLongPtr GetWindowLongPtrA
 #define SetWindowLongPtr SetWindowLongPtrA
@@ -442,8 +446,10 @@ int GetWindowTextA(HWND hwnd, LPSTR text, int maxCount);
 #define SetWindowText SetWindowTextA
 #define GetWindowText GetWindowTextA
 
-// Sending calls the window procedure at once on this thread (windows of other threads: the message is posted
-// and the call answers 0). HWND_BROADCAST reaches every top-level window of the process.
+// Sending to a window of this thread calls its procedure at once; a window of another thread handles the message
+// on its own thread the next time that thread reads its queue, and SendMessageA waits for the answer (0 when the
+// thread ends first) while it handles what is sent to its own windows. SendNotifyMessageA never waits.
+// HWND_BROADCAST reaches every top-level window of the process.
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SendNotifyMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 #define SendMessage SendMessageA

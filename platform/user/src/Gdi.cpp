@@ -22,17 +22,19 @@ struct Bitmap {
 
 std::mutex g_gdiLock;
 std::map<HGDIOBJ, std::shared_ptr<Bitmap>> g_bitmaps;
-UINT_PTR g_nextObject = 0x00030000;
 HCURSOR g_currentCursor = nullptr;
 
+// Handle ranges that never meet: stock objects, device contexts, stock cursors and icons (by resource id, up to
+// 0x10000 each), then bitmaps.
 constexpr UINT_PTR kStockBase = 0x00020000;
-constexpr UINT_PTR kCursorBase = 0x00021000;
-constexpr UINT_PTR kIconBase = 0x00022000;
 constexpr UINT_PTR kDcValue = 0x00023000;
+constexpr UINT_PTR kCursorBase = 0x00040000;
+constexpr UINT_PTR kIconBase = 0x00050000;
+UINT_PTR g_nextObject = 0x00060000;
 
 bool IsStockCursor(HCURSOR cursor) {
   const UINT_PTR v = reinterpret_cast<UINT_PTR>(cursor);
-  return v >= kCursorBase && v < kCursorBase + 0x10000;
+  return v >= kCursorBase && v < kIconBase;
 }
 
 // The arrow as a 32 x 32 monochrome cursor: 1 in the AND half is transparent; the XOR half holds the colour.

@@ -342,6 +342,7 @@ void HandleInputEvent(const SDL_Event &e) {
 }  // namespace
 
 void PumpSystemEvents() {
+  detail::NotifySleepChanges();
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   SDL_PumpEvents();
   // Window events, input and the quit request in the order they happened.

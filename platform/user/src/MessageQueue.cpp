@@ -1,5 +1,6 @@
-// Per-thread message queues as Windows orders them: posted messages first, then input (keys and the mouse, moves
-// folded into the latest), then the quit request, then WM_PAINT for a window that needs it, then due timers.
+// Per-thread message queues as Windows orders them: messages sent from other threads are handled first (inside
+// the calls that read the queue), then posted messages, then input (keys and the mouse, moves folded into the
+// latest), then the quit request, then WM_PAINT for a window that needs it, then due timers.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -28,10 +29,25 @@ struct Timer {
   Clock::time_point due;
 };
 
+struct Queue;
+
+// A message sent from another thread: the sender waits until the window's own thread has handled it.
+struct SentMessage {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  std::shared_ptr<Queue> sender;  // null when nobody waits (SendNotifyMessage)
+  LRESULT result = 0;
+  bool done = false;  // guarded by the sender's mutex
+};
+
 struct Queue {
   DWORD threadId = 0;
   std::mutex mutex;
   std::condition_variable wake;
+  bool closed = false;  // the thread has ended: nothing more is sent here
+  std::deque<std::shared_ptr<SentMessage>> sent;
   std::deque<MSG> posted;
   std::deque<MSG> input;
   std::vector<Timer> timers;
@@ -71,13 +87,33 @@ Clock::time_point WakeAt(Clock::time_point nextTimer) {
   return g_manualClock ? soon : std::min(nextTimer, soon);
 }
 
-// Unregisters the thread's queue when the thread ends.
+// Tells a waiting sender its answer.
+void Complete(SentMessage &item, LRESULT result) {
+  if (!item.sender) return;
+  {
+    std::lock_guard lock(item.sender->mutex);
+    item.result = result;
+    item.done = true;
+  }
+  item.sender->wake.notify_all();
+}
+
+// Unregisters the thread's queue when the thread ends; senders still waiting for it get 0.
 struct QueueHolder {
   std::shared_ptr<Queue> queue;
   ~QueueHolder() {
     if (!queue) return;
-    std::lock_guard lock(g_registryMutex);
-    g_queues.erase(queue->threadId);
+    {
+      std::lock_guard lock(g_registryMutex);
+      g_queues.erase(queue->threadId);
+    }
+    std::deque<std::shared_ptr<SentMessage>> unanswered;
+    {
+      std::lock_guard lock(queue->mutex);
+      queue->closed = true;
+      unanswered.swap(queue->sent);
+    }
+    for (auto &item : unanswered) Complete(*item, 0);
   }
 };
 thread_local QueueHolder t_holder;
@@ -201,6 +237,25 @@ bool Retrieve(Queue &queue, LPMSG out, HWND filter, UINT minMsg, UINT maxMsg, bo
   return false;
 }
 
+// Handles every message other threads sent to this thread's windows, in the order they were sent.
+void DeliverSentMessages(Queue &queue) {
+  for (;;) {
+    std::shared_ptr<SentMessage> item;
+    {
+      std::lock_guard lock(queue.mutex);
+      if (queue.sent.empty()) return;
+      item = std::move(queue.sent.front());
+      queue.sent.pop_front();
+    }
+    Complete(*item, fernmoor::platform::detail::Send(item->hwnd, item->message, item->wParam, item->lParam));
+  }
+}
+
+// Nothing waits that the reading calls would return or handle.
+bool Idle(const Queue &queue) {
+  return queue.sent.empty() && queue.posted.empty() && queue.input.empty() && !queue.quit;
+}
+
 Clock::time_point NextTimerDue(Queue &queue) {
   std::lock_guard lock(queue.mutex);
   Clock::time_point next = Clock::time_point::max();
@@ -213,6 +268,7 @@ Clock::time_point NextTimerDue(Queue &queue) {
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg) {
   if (!msg) return FALSE;
   fernmoor::platform::PumpSystemEvents();
+  DeliverSentMessages(CurrentQueue());
   return Retrieve(CurrentQueue(), msg, hwnd, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
@@ -224,11 +280,12 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   Queue &queue = CurrentQueue();
   for (;;) {
     fernmoor::platform::PumpSystemEvents();
+    DeliverSentMessages(queue);
     if (Retrieve(queue, msg, hwnd, filterMin, filterMax, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
-    // Wake for a post, the next timer, or the next look at the system's events.
+    // Wake for a sent or posted message, the next timer, or the next look at the system's events.
     const auto until = WakeAt(NextTimerDue(queue));
     std::unique_lock lock(queue.mutex);
-    if (queue.posted.empty() && queue.input.empty() && !queue.quit) queue.wake.wait_until(lock, until);
+    if (Idle(queue)) queue.wake.wait_until(lock, until);
   }
 }
 
@@ -236,11 +293,12 @@ BOOL WaitMessage() {
   Queue &queue = CurrentQueue();
   for (;;) {
     fernmoor::platform::PumpSystemEvents();
+    DeliverSentMessages(queue);
     MSG msg;
     if (Retrieve(queue, &msg, nullptr, 0, 0, false)) return TRUE;
     const auto until = WakeAt(NextTimerDue(queue));
     std::unique_lock lock(queue.mutex);
-    if (queue.posted.empty() && queue.input.empty() && !queue.quit) queue.wake.wait_until(lock, until);
+    if (Idle(queue)) queue.wake.wait_until(lock, until);
   }
 }
 
@@ -373,6 +431,13 @@ void UseManualTimerClock(bool manual) {
   g_manualClock = manual;
 }
 
+size_t SentMessagesWaitingFor(DWORD threadId) {
+  auto queue = QueueOfThread(threadId);
+  if (!queue) return 0;
+  std::lock_guard lock(queue->mutex);
+  return queue->sent.size();
+}
+
 void AdvanceTimerClock(DWORD milliseconds) {
   g_manualNow += std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(milliseconds)).count();
   // A GetMessage that waits looks again at once.
@@ -396,6 +461,8 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
 namespace fernmoor::platform {
 
 void RegisterWindowRoute(HWND hwnd, DWORD threadId, WNDPROC proc) {
+  // A thread with a window has a queue, so that other threads can send to it at once.
+  if (threadId == GetCurrentThreadId()) CurrentQueue();
   std::lock_guard lock(g_registryMutex);
   auto it = g_routes.find(hwnd);
   if (it != g_routes.end()) {
@@ -443,6 +510,35 @@ void SetWindowRouteClientOrigin(HWND hwnd, POINT origin) {
   std::lock_guard lock(g_registryMutex);
   auto it = g_routes.find(hwnd);
   if (it != g_routes.end()) it->second.clientOrigin = origin;
+}
+
+LRESULT SendToThread(DWORD threadId, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool wait) {
+  auto target = QueueOfThread(threadId);
+  if (!target) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  auto item = std::make_shared<SentMessage>(SentMessage{hwnd, message, wParam, lParam, nullptr});
+  Queue &own = CurrentQueue();
+  if (wait) item->sender = t_holder.queue;
+  {
+    std::lock_guard lock(target->mutex);
+    if (target->closed) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
+    target->sent.push_back(item);
+  }
+  target->wake.notify_all();
+  if (!wait) return 0;
+  // While it waits, the sender handles what others send to its own windows, as Windows does: two threads that
+  // send to each other never block each other.
+  for (;;) {
+    DeliverSentMessages(own);
+    std::unique_lock lock(own.mutex);
+    if (item->done) return item->result;
+    if (own.sent.empty()) own.wake.wait(lock);
+  }
 }
 
 void WakeQueueOf(DWORD threadId) {

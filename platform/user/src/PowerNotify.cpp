@@ -1,5 +1,5 @@
 // Power-setting notifications: windows registered for the monitor's power hear PBT_POWERSETTINGCHANGE when it
-// changes, as the message pump sees it.
+// changes, and every top-level window hears the machine's sleep and wake, as the message pump sees them.
 #include <SDL.h>
 
 #include <algorithm>
@@ -65,6 +65,15 @@ void NotifyMonitorPower() {
     targets = g_registrations;
   }
   for (const auto &r : targets) Tell(r.hwnd, r.setting, on);
+}
+
+void NotifySleepChanges() {
+  for (SleepChange change : CurrentPowerControl()->TakeSleepChanges()) {
+    // Every top-level window hears it; another thread's window later, from its own queue, so a thread that is
+    // not reading its messages never holds up the one that pumps.
+    SendNotifyMessageA(HWND_BROADCAST, WM_POWERBROADCAST,
+                       change == SleepChange::Suspending ? PBT_APMSUSPEND : PBT_APMRESUMESUSPEND, 0);
+  }
 }
 
 void ForgetPowerNotifications(HWND hwnd) {

@@ -54,6 +54,8 @@ void Activate(HWND hwnd);
 void Deactivate(HWND hwnd, bool appToo);
 RECT ClientRectOf(const Window &w);
 POINT ClientOriginOf(const Window &w);
+// Whether the X11 window a screensaver host named exists on the display, with its size.
+bool HostWindowIsShown(unsigned long id, int *width, int *height);
 // Brings SDL video up for windows (the offscreen driver when there is no display at all).
 bool EnsureVideo();
 void ForgetAll();
@@ -65,6 +67,9 @@ void SetActiveWindowState(HWND hwnd);
 // Message queue services for windows.
 void SetWindowRouteClientOrigin(HWND hwnd, POINT origin);
 void WakeQueueOf(DWORD threadId);
+// A message for a window of another thread, handled there; with `wait` the caller waits for the answer (0 when
+// that thread ends first), without it the call returns at once.
+LRESULT SendToThread(DWORD threadId, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool wait);
 void DropQueuedMessages(DWORD threadId, HWND hwnd);
 HWND GetInputWindow();
 // The window whose WM_PAINT is due on this thread (invalid, visible), or null.
@@ -76,6 +81,8 @@ void HandleQuitEvent();
 // Power: the session's form is offered when video comes up; registered windows hear the monitor's changes.
 void OfferSessionPower();
 void NotifyMonitorPower();
+// PBT_APMSUSPEND / PBT_APMRESUMESUSPEND to every top-level window for what the session told since the last look.
+void NotifySleepChanges();
 void ForgetPowerNotifications(HWND hwnd);
 
 }  // namespace fernmoor::platform::detail

@@ -42,7 +42,7 @@ std::map<std::string, ClassEntry> &Classes() {
 
 std::atomic<UINT_PTR> g_nextHandle{0x00010010};
 bool g_videoHeld = false;
-bool g_hostAdopted = false;
+bool g_hostTaken = false;  // the host's window was adopted, or refused, by the first window
 bool g_appActive = false;
 
 }  // namespace
@@ -144,7 +144,7 @@ void ForgetAll() {
   SetActiveWindowState(nullptr);
   if (g_videoHeld) {
     g_videoHeld = false;
-    g_hostAdopted = false;
+    g_hostTaken = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   PublishWindows();
@@ -190,12 +190,17 @@ namespace {
 
 SDL_Window *MakeSdlWindow(Window &w) {
   if (!EnsureVideo()) return nullptr;
-  const unsigned long host = HostWindowFromEnvironment();
-  if (host && !g_hostAdopted) {
+  const unsigned long host = g_hostTaken ? 0 : HostWindowFromEnvironment();
+  if (host) g_hostTaken = true;
+  // Only an X11 window that exists is adopted: SDL takes any number for one and then fails beyond repair.
+  const char *driver = SDL_GetCurrentVideoDriver();
+  const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+  if (host && !(x11 && HostWindowIsShown(host, nullptr, nullptr))) {
+    std::fprintf(stderr, "fernmoor_user: 0x%lx is not a window of this display; the show makes its own\n", host);
+  } else if (host) {
     // The host's window is drawn with OpenGL by the device; SDL must give it a GL-capable surface.
     SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
     if (SDL_Window *adopted = SDL_CreateWindowFrom(reinterpret_cast<const void *>(static_cast<uintptr_t>(host)))) {
-      g_hostAdopted = true;
       w.adopted = true;
       int x = 0, y = 0, cx = 0, cy = 0;
       SDL_GetWindowPosition(adopted, &x, &y);
@@ -349,7 +354,7 @@ BOOL DestroyWindow(HWND hwnd) {
   if (GetInputWindow() == hwnd) SetInputWindow(nullptr);
   if (ActiveWindowState() == hwnd) SetActiveWindowState(nullptr);
   if (w->sdl && w->ownsSdl) SDL_DestroyWindow(w->sdl);
-  if (w->adopted) g_hostAdopted = false;  // SDL leaves a foreign window to its owner
+  if (w->adopted) g_hostTaken = false;  // SDL leaves a foreign window to its owner
   if (w->adopted && w->sdl) SDL_DestroyWindow(w->sdl);
   PublishWindows();
   return TRUE;
@@ -589,6 +594,19 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
 }
 
 LONG GetWindowLongA(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtrA(hwnd, index)); }
+
+ULONG_PTR GetClassLongPtrA(HWND hwnd, int index) {
+  auto w = Find(hwnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (index != GCLP_HCURSOR) {
+    SetLastError(ERROR_INVALID_INDEX);
+    return 0;
+  }
+  return reinterpret_cast<ULONG_PTR>(w->wc.hCursor);
+}
 LONG SetWindowLongA(HWND hwnd, int index, LONG value) { return static_cast<LONG>(SetWindowLongPtrA(hwnd, index, value)); }
 
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags) {
@@ -754,19 +772,26 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  if (w->threadId != GetCurrentThreadId()) {
-    PostMessageA(hwnd, message, wParam, lParam);
-    return 0;
-  }
+  if (w->threadId != GetCurrentThreadId()) return SendToThread(w->threadId, hwnd, message, wParam, lParam, true);
   return Send(hwnd, message, wParam, lParam);
 }
 
 BOOL SendNotifyMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (hwnd != HWND_BROADCAST && !Find(hwnd)) {
+  if (hwnd == HWND_BROADCAST) {
+    for (HWND top : TopLevelWindows()) SendNotifyMessageA(top, message, wParam, lParam);
+    return TRUE;
+  }
+  auto w = Find(hwnd);
+  if (!w) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  SendMessageA(hwnd, message, wParam, lParam);
+  // Another thread's window hears it later, from its own thread; the caller does not wait.
+  if (w->threadId != GetCurrentThreadId()) {
+    SendToThread(w->threadId, hwnd, message, wParam, lParam, false);
+    return TRUE;
+  }
+  Send(hwnd, message, wParam, lParam);
   return TRUE;
 }
 
