@@ -94,6 +94,32 @@ TEST(Process, KernelExportsAreFoundByName) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
 
+TEST(Process, TheKernelsVersionIsFoundInNtdllAndAgreesWithGetVersionEx) {
+  HMODULE ntdll = LoadLibraryA("ntdll.dll");
+  ASSERT_NE(ntdll, nullptr);
+  EXPECT_EQ(GetModuleHandleA("NTDLL"), ntdll);
+  auto rtlGetVersion =
+      reinterpret_cast<RtlGetVersionProc>(reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlGetVersion")));
+  ASSERT_NE(rtlGetVersion, nullptr);
+  RTL_OSVERSIONINFOW kernel{};
+  kernel.dwOSVersionInfoSize = sizeof kernel;
+  ASSERT_EQ(rtlGetVersion(&kernel), STATUS_SUCCESS);
+  OSVERSIONINFOA user{};
+  user.dwOSVersionInfoSize = sizeof user;
+  ASSERT_TRUE(GetVersionExA(&user));
+  EXPECT_EQ(kernel.dwMajorVersion, user.dwMajorVersion);
+  EXPECT_EQ(kernel.dwMinorVersion, user.dwMinorVersion);
+  EXPECT_EQ(kernel.dwBuildNumber, user.dwBuildNumber);
+  EXPECT_EQ(kernel.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
+  EXPECT_EQ(std::wstring(kernel.szCSDVersion), std::wstring(user.szCSDVersion, user.szCSDVersion + std::strlen(user.szCSDVersion)));
+  kernel.dwOSVersionInfoSize = 3;
+  EXPECT_EQ(rtlGetVersion(&kernel), STATUS_INVALID_PARAMETER);
+  EXPECT_EQ(rtlGetVersion(nullptr), STATUS_INVALID_PARAMETER);
+  EXPECT_EQ(GetProcAddress(ntdll, "NtQuerySystemInformation"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+  EXPECT_TRUE(FreeLibrary(ntdll));
+}
+
 TEST(Process, LibrariesThatDoNotExistFailToLoad) {
   EXPECT_EQ(LoadLibraryA("C:\\Windows\\System32\\ExecDLL.dll"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
@@ -301,3 +327,49 @@ TEST(GlobalMemory, FixedAndZeroedBlocks) {
   EXPECT_EQ(GlobalFree(&notABlock), static_cast<HGLOBAL>(&notABlock));
   EXPECT_EQ(GlobalAlloc(0x8000, 4), nullptr);
 }
+
+namespace {
+
+// The running system answers as Windows 10 build 19045, service pack 0.
+TEST(Process, VersionConditionsAreCheckedAsWindowsChecksThem) {
+  struct Case {
+    const char *what;
+    DWORD major, minor;
+    WORD servicePack;
+    BYTE condition;
+    bool met;
+  };
+  const Case cases[] = {
+      {"Windows 8 or later (6.2, sp 0)", 6, 2, 0, VER_GREATER_EQUAL, true},
+      {"10.0 itself", 10, 0, 0, VER_GREATER_EQUAL, true},
+      {"a later minor than ours", 10, 1, 0, VER_GREATER_EQUAL, false},
+      {"an earlier major with a later minor is still earlier", 6, 9, 9, VER_GREATER_EQUAL, true},
+      {"exactly 10.0 sp 0", 10, 0, 0, VER_EQUAL, true},
+      {"below 6.2", 6, 2, 0, VER_LESS, false},
+  };
+  for (const Case &c : cases) {
+    OSVERSIONINFOEXW asked{};
+    asked.dwOSVersionInfoSize = sizeof asked;
+    asked.dwMajorVersion = c.major;
+    asked.dwMinorVersion = c.minor;
+    asked.wServicePackMajor = c.servicePack;
+    ULONGLONG mask = 0;
+    mask = VerSetConditionMask(mask, VER_MAJORVERSION, c.condition);
+    mask = VerSetConditionMask(mask, VER_MINORVERSION, c.condition);
+    mask = VerSetConditionMask(mask, VER_SERVICEPACKMAJOR, c.condition);
+    SetLastError(0);
+    EXPECT_EQ(VerifyVersionInfoW(&asked, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR, mask) != FALSE,
+              c.met)
+        << c.what;
+    if (!c.met) EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OLD_WIN_VERSION)) << c.what;
+  }
+  OSVERSIONINFOEXW build{};
+  build.dwBuildNumber = 22000;  // Windows 11
+  EXPECT_FALSE(VerifyVersionInfoW(&build, VER_BUILDNUMBER, VerSetConditionMask(0, VER_BUILDNUMBER, VER_GREATER_EQUAL)));
+  build.dwBuildNumber = 19045;
+  EXPECT_TRUE(VerifyVersionInfoW(&build, VER_BUILDNUMBER, VerSetConditionMask(0, VER_BUILDNUMBER, VER_EQUAL)));
+  EXPECT_FALSE(VerifyVersionInfoW(&build, 0, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_ARGUMENTS));
+}
+
+}  // namespace

@@ -384,6 +384,54 @@ typedef OSVERSIONINFOEXA OSVERSIONINFOEX;
 BOOL GetVersionExA(LPOSVERSIONINFOA info);
 #define GetVersionEx GetVersionExA
 
+// The kernel's own version record. RtlGetVersion has no declaration of its own, as on Windows: it is found with
+// GetProcAddress in "ntdll.dll" (LoadLibraryA or GetModuleHandleA) and answers what GetVersionExA does.
+typedef LONG NTSTATUS;
+#define STATUS_SUCCESS (static_cast<NTSTATUS>(0x00000000L))
+#define STATUS_INVALID_PARAMETER (static_cast<NTSTATUS>(0xC000000DL))
+typedef struct _OSVERSIONINFOW {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  WCHAR szCSDVersion[128];
+} OSVERSIONINFOW, RTL_OSVERSIONINFOW, *PRTL_OSVERSIONINFOW;
+typedef NTSTATUS(WINAPI *RtlGetVersionProc)(PRTL_OSVERSIONINFOW info);
+
+// Whether the running version meets a condition (answers as GetVersionExA's 10.0.19045, service pack 0.0, NT
+// workstation). Major, minor and service-pack numbers compare together, highest first, by the condition of the
+// highest one asked; the build on its own. Not met: FALSE with ERROR_OLD_WIN_VERSION.
+typedef struct _OSVERSIONINFOEXW {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  WCHAR szCSDVersion[128];
+  WORD wServicePackMajor;
+  WORD wServicePackMinor;
+  WORD wSuiteMask;
+  BYTE wProductType;
+  BYTE wReserved;
+} OSVERSIONINFOEXW, *POSVERSIONINFOEXW, *LPOSVERSIONINFOEXW;
+#define VER_MINORVERSION 0x0000001
+#define VER_MAJORVERSION 0x0000002
+#define VER_BUILDNUMBER 0x0000004
+#define VER_PLATFORMID 0x0000008
+#define VER_SERVICEPACKMINOR 0x0000010
+#define VER_SERVICEPACKMAJOR 0x0000020
+#define VER_PRODUCT_TYPE 0x0000080
+#define VER_EQUAL 1
+#define VER_GREATER 2
+#define VER_GREATER_EQUAL 3
+#define VER_LESS 4
+#define VER_LESS_EQUAL 5
+#define ERROR_OLD_WIN_VERSION 1150L
+#define ERROR_BAD_ARGUMENTS 160L
+ULONGLONG VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BYTE condition);
+BOOL VerifyVersionInfoW(LPOSVERSIONINFOEXW info, DWORD typeMask, DWORDLONG conditionMask);
+
 #define PRODUCT_UNDEFINED 0x00000000
 #define PRODUCT_ENTERPRISE 0x00000004
 #define PRODUCT_PROFESSIONAL 0x00000030

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -23,8 +24,10 @@ namespace {
 // Stand-ins for module handles: the running executable and the system's own exports.
 char g_executableModule;
 char g_kernelModule;
+char g_ntdllModule;
 HMODULE const kExecutable = reinterpret_cast<HMODULE>(&g_executableModule);
 HMODULE const kKernel = reinterpret_cast<HMODULE>(&g_kernelModule);
+HMODULE const kNtdll = reinterpret_cast<HMODULE>(&g_ntdllModule);
 
 // A library loaded with LoadLibraryA.
 struct LoadedLibrary {
@@ -81,6 +84,32 @@ const Export kKernelExports[] = {
     {"QueryPerformanceCounter", AsProc(&QueryPerformanceCounter)},
     {"QueryPerformanceFrequency", AsProc(&QueryPerformanceFrequency)},
 };
+
+NTSTATUS WINAPI RtlGetVersion(PRTL_OSVERSIONINFOW info) {
+  if (!info || info->dwOSVersionInfoSize != sizeof(RTL_OSVERSIONINFOW)) return STATUS_INVALID_PARAMETER;
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!GetVersionExA(&version)) return STATUS_INVALID_PARAMETER;
+  info->dwMajorVersion = version.dwMajorVersion;
+  info->dwMinorVersion = version.dwMinorVersion;
+  info->dwBuildNumber = version.dwBuildNumber;
+  info->dwPlatformId = version.dwPlatformId;
+  size_t i = 0;
+  for (; i + 1 < sizeof info->szCSDVersion / sizeof info->szCSDVersion[0] && version.szCSDVersion[i]; ++i)
+    info->szCSDVersion[i] = static_cast<WCHAR>(static_cast<unsigned char>(version.szCSDVersion[i]));
+  info->szCSDVersion[i] = 0;
+  return STATUS_SUCCESS;
+}
+
+const Export kNtdllExports[] = {
+    {"RtlGetVersion", AsProc(&RtlGetVersion)},
+};
+
+FARPROC FindExport(const Export *begin, const Export *end, const char *name) {
+  for (const Export *e = begin; e != end; ++e)
+    if (std::strcmp(e->name, name) == 0) return e->proc;
+  return nullptr;
+}
 
 // ---- resources -------------------------------------------------------------------------------------------------
 
@@ -145,6 +174,7 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
   if (!moduleName) return kExecutable;
   const std::string given = FileNamePart(moduleName);
   if (NamesModule(given, "kernel32")) return kKernel;
+  if (NamesModule(given, "ntdll")) return kNtdll;
   const std::string self = FileNamePart(ExecutablePath());
   if (!self.empty() && NamesModule(given, self)) return kExecutable;
   SetLastError(ERROR_MOD_NOT_FOUND);
@@ -183,6 +213,7 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
     return nullptr;
   }
   if (NamesModule(FileNamePart(fileName), "kernel32")) return kKernel;
+  if (NamesModule(FileNamePart(fileName), "ntdll")) return kNtdll;
   void *handle = dlopen(NativePath(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -195,7 +226,7 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
-  if (module == kKernel || module == kExecutable) return TRUE;
+  if (module == kKernel || module == kNtdll || module == kExecutable) return TRUE;
   LoadedLibrary *library = reinterpret_cast<LoadedLibrary *>(module);
   {
     std::lock_guard<std::mutex> lock(Loaded().mutex);
@@ -214,11 +245,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
-  if (module == kKernel) {
-    for (const Export &e : kKernelExports)
-      if (std::strcmp(e.name, procName) == 0) return e.proc;
-    SetLastError(ERROR_PROC_NOT_FOUND);
-    return nullptr;
+  if (module == kKernel || module == kNtdll) {
+    const FARPROC proc = module == kKernel ? FindExport(std::begin(kKernelExports), std::end(kKernelExports), procName)
+                                           : FindExport(std::begin(kNtdllExports), std::end(kNtdllExports), procName);
+    if (!proc) SetLastError(ERROR_PROC_NOT_FOUND);
+    return proc;
   }
   void *handle = nullptr;
   {

@@ -188,3 +188,73 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info) {
     reinterpret_cast<LPOSVERSIONINFOEXA>(info)->wProductType = VER_NT_WORKSTATION;
   return TRUE;
 }
+
+namespace {
+
+// The three bits of a type's condition: type bit n keeps its condition at bits 3n..3n+2.
+BYTE ConditionOf(ULONGLONG mask, DWORD typeBit) {
+  int n = 0;
+  while (n < 32 && !(typeBit & (1u << n))) ++n;
+  return static_cast<BYTE>((mask >> (3 * n)) & 7);
+}
+
+bool Meets(int order, BYTE condition) {
+  switch (condition) {
+    case VER_EQUAL: return order == 0;
+    case VER_GREATER: return order > 0;
+    case VER_GREATER_EQUAL: return order >= 0;
+    case VER_LESS: return order < 0;
+    case VER_LESS_EQUAL: return order <= 0;
+    default: return false;
+  }
+}
+
+int Compare(DWORD running, DWORD asked) { return running < asked ? -1 : (running > asked ? 1 : 0); }
+
+}  // namespace
+
+ULONGLONG VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BYTE condition) {
+  for (int n = 0; n < 8; ++n)
+    if (typeMask & (1u << n)) {
+      conditionMask &= ~(7ull << (3 * n));
+      conditionMask |= static_cast<ULONGLONG>(condition & 7) << (3 * n);
+    }
+  return conditionMask;
+}
+
+BOOL VerifyVersionInfoW(LPOSVERSIONINFOEXW info, DWORD typeMask, DWORDLONG conditionMask) {
+  if (!info || typeMask == 0 || conditionMask == 0) {
+    SetLastError(ERROR_BAD_ARGUMENTS);
+    return FALSE;
+  }
+  OSVERSIONINFOEXA running{};
+  running.dwOSVersionInfoSize = sizeof running;
+  GetVersionExA(reinterpret_cast<LPOSVERSIONINFOA>(&running));
+  // Major, minor and the service pack as one number, highest part first.
+  const struct {
+    DWORD bit, running, asked;
+  } parts[] = {{VER_MAJORVERSION, running.dwMajorVersion, info->dwMajorVersion},
+               {VER_MINORVERSION, running.dwMinorVersion, info->dwMinorVersion},
+               {VER_SERVICEPACKMAJOR, running.wServicePackMajor, info->wServicePackMajor},
+               {VER_SERVICEPACKMINOR, running.wServicePackMinor, info->wServicePackMinor}};
+  bool met = true;
+  BYTE condition = 0;
+  int order = 0;
+  for (const auto &part : parts) {
+    if (!(typeMask & part.bit)) continue;
+    if (!condition) condition = ConditionOf(conditionMask, part.bit);
+    if (order == 0) order = Compare(part.running, part.asked);
+  }
+  if (condition) met = Meets(order, condition);
+  if (met && (typeMask & VER_BUILDNUMBER))
+    met = Meets(Compare(running.dwBuildNumber, info->dwBuildNumber), ConditionOf(conditionMask, VER_BUILDNUMBER));
+  if (met && (typeMask & VER_PLATFORMID))
+    met = Meets(Compare(running.dwPlatformId, info->dwPlatformId), ConditionOf(conditionMask, VER_PLATFORMID));
+  if (met && (typeMask & VER_PRODUCT_TYPE))
+    met = Meets(Compare(running.wProductType, info->wProductType), ConditionOf(conditionMask, VER_PRODUCT_TYPE));
+  if (!met) {
+    SetLastError(ERROR_OLD_WIN_VERSION);
+    return FALSE;
+  }
+  return TRUE;
+}
