@@ -148,4 +148,48 @@ TEST_F(SentMessages, ASendToAWindowOfThisThreadIsACall) {
   EXPECT_EQ(SentMessagesWaitingFor(GetCurrentThreadId()), 0u);
 }
 
+TEST_F(SentMessages, ATimedSendAnswersWithinItsTime) {
+  HWND hwnd = MakeMessageWindow();
+  ASSERT_NE(hwnd, nullptr);
+  DWORD_PTR result = 0;
+  EXPECT_NE(SendMessageTimeoutA(hwnd, kDouble, 8, 0, SMTO_NORMAL, 1000, &result), 0);
+  EXPECT_EQ(result, 16u);
+  LRESULT sent = 0;
+  std::thread sender([&] {
+    sent = SendMessageTimeoutA(hwnd, kDouble, 21, 0, SMTO_NORMAL, INFINITE, &result);
+    PostMessageA(hwnd, kDone, 0, 0);
+  });
+  PumpUntil(hwnd, kDone);
+  sender.join();
+  EXPECT_NE(sent, 0);
+  EXPECT_EQ(result, 42u);
+  SetLastError(0);
+  EXPECT_EQ(SendMessageTimeoutA(reinterpret_cast<HWND>(0x7777), kDouble, 1, 0, SMTO_NORMAL, 10, &result), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+TEST_F(SentMessages, ATimedSendToAThreadThatDoesNotReadGivesUpOnTheQueuesClock) {
+  HWND hwnd = MakeMessageWindow();
+  ASSERT_NE(hwnd, nullptr);
+  UseManualTimerClock(true);
+  LRESULT sent = -1;
+  DWORD error = 0;
+  std::thread sender([&] {
+    DWORD_PTR result = 0;
+    sent = SendMessageTimeoutA(hwnd, kDouble, 3, 0, SMTO_NORMAL, 100, &result);
+    error = GetLastError();
+  });
+  while (SentMessagesWaitingFor(GetCurrentThreadId()) == 0) std::this_thread::yield();
+  AdvanceTimerClock(99);
+  AdvanceTimerClock(1);
+  sender.join();  // this thread read nothing: only the clock ended the wait
+  EXPECT_EQ(sent, 0);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_TIMEOUT));
+  // The window still gets it.
+  MSG msg;
+  PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+  EXPECT_EQ(g_handledOn, GetCurrentThreadId());
+  UseManualTimerClock(false);
+}
+
 }  // namespace

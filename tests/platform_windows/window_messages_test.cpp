@@ -350,6 +350,30 @@ TEST_F(Windows, InvalidatingAndRedrawingPaint) {
   EXPECT_EQ(Messages(), (std::vector<UINT>{WM_PAINT}));
 }
 
+TEST_F(Windows, BeginPaintErasesGivesTheClientAreaAndValidates) {
+  HWND hwnd = MakeShow(WS_EX_TOPMOST, {0, 0, 640, 480});
+  ASSERT_NE(hwnd, nullptr);
+  Pump();
+  ASSERT_TRUE(InvalidateRect(hwnd, nullptr, TRUE));
+  g_seen.clear();
+  PAINTSTRUCT ps;
+  const HDC dc = BeginPaint(hwnd, &ps);
+  EXPECT_NE(dc, nullptr);
+  EXPECT_EQ(ps.hdc, dc);
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ERASEBKGND}));
+  EXPECT_FALSE(ps.fErase) << "the default procedure erased";
+  EXPECT_EQ(ps.rcPaint.left, 0);
+  EXPECT_EQ(ps.rcPaint.top, 0);
+  EXPECT_EQ(ps.rcPaint.right, 640);
+  EXPECT_EQ(ps.rcPaint.bottom, 480);
+  EXPECT_TRUE(EndPaint(hwnd, &ps));
+  Pump();
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ERASEBKGND})) << "validated: no WM_PAINT follows";
+  SetLastError(0);
+  EXPECT_EQ(BeginPaint(nullptr, &ps), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
 TEST_F(Windows, HidingMinimisingAndShowingAgain) {
   HWND hwnd = MakeShow();
   ASSERT_NE(hwnd, nullptr);

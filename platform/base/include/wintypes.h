@@ -54,6 +54,7 @@ typedef float FLOAT;
 typedef double DOUBLE;
 typedef std::intptr_t INT_PTR, LONG_PTR, SSIZE_T;
 typedef std::uintptr_t UINT_PTR, ULONG_PTR, DWORD_PTR, SIZE_T;
+typedef DWORD_PTR *PDWORD_PTR;
 typedef SIZE_T *PSIZE_T;
 typedef LONG_PTR LPARAM, LRESULT;
 typedef UINT_PTR WPARAM;

@@ -404,6 +404,18 @@ ULONG_PTR GetClassLongPtrA(HWND hwnd, int index);
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
 BOOL InvalidateRect(HWND hwnd, const RECT *rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT *rect);
+// Painting a whole window: BeginPaint erases first when that is due (WM_ERASEBKGND), gives the window's client
+// rectangle and a device context, and validates the window; EndPaint ends it.
+typedef struct tagPAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  BYTE rgbReserved[32];
+} PAINTSTRUCT, *PPAINTSTRUCT, *LPPAINTSTRUCT;
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT *paint);
 BOOL RedrawWindow(HWND hwnd, const RECT *update, HRGN region, UINT flags);
 HWND GetParent(HWND hwnd);
 // A window's relatives: children in the order they were made (a dialog's controls in template order), top-level
@@ -452,8 +464,16 @@ int GetWindowTextA(HWND hwnd, LPSTR text, int maxCount);
 // HWND_BROADCAST reaches every top-level window of the process.
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SendNotifyMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// As SendMessageA, waiting at most `timeout` ms for another thread's window (0 and ERROR_TIMEOUT past it; the
+// message is still handled). Nonzero on success with the answer in `result`. The flags change nothing here.
+#define SMTO_NORMAL 0x0000
+#define SMTO_BLOCK 0x0001
+#define SMTO_ABORTIFHUNG 0x0002
+LRESULT SendMessageTimeoutA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
+                            PDWORD_PTR result);
 #define SendMessage SendMessageA
 #define SendNotifyMessage SendNotifyMessageA
+#define SendMessageTimeout SendMessageTimeoutA
 // Messages 0xC000..0xFFFF by name, the same number for the same name (case-blind) in every process of the user.
 UINT RegisterWindowMessageA(LPCSTR name);
 #define RegisterWindowMessage RegisterWindowMessageA

@@ -440,9 +440,13 @@ size_t SentMessagesWaitingFor(DWORD threadId) {
 
 void AdvanceTimerClock(DWORD milliseconds) {
   g_manualNow += std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(milliseconds)).count();
-  // A GetMessage that waits looks again at once.
+  // A GetMessage or a send that waits looks again at once: taking each queue's lock first means no waiter that
+  // read the old time is still on its way to its wait.
   std::lock_guard lock(g_registryMutex);
-  for (auto &entry : g_queues) entry.second->wake.notify_all();
+  for (auto &entry : g_queues) {
+    { std::lock_guard queueLock(entry.second->mutex); }
+    entry.second->wake.notify_all();
+  }
 }
 
 }  // namespace fernmoor::platform
@@ -512,7 +516,9 @@ void SetWindowRouteClientOrigin(HWND hwnd, POINT origin) {
   if (it != g_routes.end()) it->second.clientOrigin = origin;
 }
 
-LRESULT SendToThread(DWORD threadId, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool wait) {
+LRESULT SendToThread(DWORD threadId, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool wait,
+                     DWORD timeoutMs, bool *timedOut) {
+  if (timedOut) *timedOut = false;
   auto target = QueueOfThread(threadId);
   if (!target) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -521,6 +527,10 @@ LRESULT SendToThread(DWORD threadId, HWND hwnd, UINT message, WPARAM wParam, LPA
   auto item = std::make_shared<SentMessage>(SentMessage{hwnd, message, wParam, lParam, nullptr});
   Queue &own = CurrentQueue();
   if (wait) item->sender = t_holder.queue;
+  // The time-out follows the queues' clock (the manual one in tests, which wakes every queue as it moves); it
+  // starts before the message can be seen.
+  const bool bounded = timeoutMs != INFINITE;
+  const Clock::time_point deadline = Now() + std::chrono::milliseconds(bounded ? timeoutMs : 0);
   {
     std::lock_guard lock(target->mutex);
     if (target->closed) {
@@ -537,7 +547,15 @@ LRESULT SendToThread(DWORD threadId, HWND hwnd, UINT message, WPARAM wParam, LPA
     DeliverSentMessages(own);
     std::unique_lock lock(own.mutex);
     if (item->done) return item->result;
-    if (own.sent.empty()) own.wake.wait(lock);
+    if (bounded && Now() >= deadline) {
+      // The window still gets the message; its answer goes nowhere.
+      if (timedOut) *timedOut = true;
+      SetLastError(ERROR_TIMEOUT);
+      return 0;
+    }
+    if (!own.sent.empty()) continue;
+    if (bounded && !g_manualClock) own.wake.wait_until(lock, Clock::now() + (deadline - Now()));
+    else own.wake.wait(lock);
   }
 }
 

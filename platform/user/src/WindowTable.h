@@ -68,8 +68,9 @@ void SetActiveWindowState(HWND hwnd);
 void SetWindowRouteClientOrigin(HWND hwnd, POINT origin);
 void WakeQueueOf(DWORD threadId);
 // A message for a window of another thread, handled there; with `wait` the caller waits for the answer (0 when
-// that thread ends first), without it the call returns at once.
-LRESULT SendToThread(DWORD threadId, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool wait);
+// that thread ends first), at most `timeoutMs` (then 0, `timedOut` set), without it the call returns at once.
+LRESULT SendToThread(DWORD threadId, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool wait,
+                     DWORD timeoutMs = INFINITE, bool *timedOut = nullptr);
 void DropQueuedMessages(DWORD threadId, HWND hwnd);
 HWND GetInputWindow();
 // The window whose WM_PAINT is due on this thread (invalid, visible), or null.

@@ -651,6 +651,30 @@ BOOL ValidateRect(HWND hwnd, const RECT *) {
   return TRUE;
 }
 
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
+  auto w = Find(hwnd);
+  if (!w || !paint) {
+    SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  *paint = PAINTSTRUCT{};
+  paint->hdc = GetDC(hwnd);
+  if (w->erase) {
+    w->erase = false;
+    // Still to erase when the window's procedure did not.
+    paint->fErase = Send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) == 0;
+  }
+  paint->rcPaint = ClientRectOf(*w);
+  w->invalid = false;
+  return paint->hdc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT *paint) {
+  if (!paint) return FALSE;
+  ReleaseDC(hwnd, paint->hdc);
+  return TRUE;
+}
+
 BOOL RedrawWindow(HWND hwnd, const RECT *update, HRGN, UINT flags) {
   std::vector<HWND> targets;
   if (hwnd) {
@@ -774,6 +798,31 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (w->threadId != GetCurrentThreadId()) return SendToThread(w->threadId, hwnd, message, wParam, lParam, true);
   return Send(hwnd, message, wParam, lParam);
+}
+
+LRESULT SendMessageTimeoutA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT timeout,
+                            PDWORD_PTR result) {
+  if (hwnd == HWND_BROADCAST) {
+    for (HWND top : TopLevelWindows()) SendMessageTimeoutA(top, message, wParam, lParam, 0, timeout, nullptr);
+    if (result) *result = 0;
+    return 1;
+  }
+  auto w = Find(hwnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  LRESULT answer = 0;
+  if (w->threadId == GetCurrentThreadId()) {
+    answer = Send(hwnd, message, wParam, lParam);
+  } else {
+    bool timedOut = false;
+    SetLastError(0);
+    answer = SendToThread(w->threadId, hwnd, message, wParam, lParam, true, timeout, &timedOut);
+    if (timedOut || (answer == 0 && GetLastError() == ERROR_INVALID_WINDOW_HANDLE)) return 0;
+  }
+  if (result) *result = static_cast<DWORD_PTR>(answer);
+  return 1;
 }
 
 BOOL SendNotifyMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
