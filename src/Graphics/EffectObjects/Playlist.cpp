@@ -1,24 +1,11 @@
 #include "Engine/Graphics/EffectObjects/Playlist.h"
 
-#include <windows.h>
+#include "Engine/Utils/PathListFile.h"
 
-namespace {
-bool Exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-}  // namespace
-
+// The player reads the playlist text as the settings program does: one reader of the lines for both.
 bool ParsePlaylist(std::vector<std::string> &files, const std::string &baseDirectory, const std::string &text) {
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (line.empty() || line[0] == '#') continue;
-    const std::string joined = baseDirectory + line;
-    if (Exists(joined))
-      files.push_back(joined);
-    else if (Exists(line))
-      files.push_back(line);
-  }
+  PathListFile list;
+  list.Parse(baseDirectory, text);
+  for (unsigned int i = 0; i < list.GetCount(); ++i) files.push_back(list.GetAt(static_cast<int>(i)));
   return !files.empty();
 }
