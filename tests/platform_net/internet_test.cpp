@@ -125,7 +125,7 @@ class Internet : public ::testing::Test {
   }
   void TearDown() override {
     if (m_connection) InternetCloseHandle(m_connection);
-    InternetCloseHandle(m_session);
+    if (m_session) InternetCloseHandle(m_session);
   }
   // Sends a POST of `body` to `target` on the port; false when the call did not go pending.
   bool Post(INTERNET_PORT port, const char *target, const std::string &body) {
@@ -175,6 +175,22 @@ TEST_F(Internet, AServerThatDoesNotAnswerHoldsNoCallAndEndsInAFailure) {
   WaitForCompletion();
   EXPECT_EQ(m_completion.result.dwResult, static_cast<DWORD_PTR>(FALSE));
   EXPECT_NE(m_completion.result.dwError, 0u);
+}
+
+TEST_F(Internet, ClosingTheSessionStopsARequestTheServerNeverAnswersAndWaitsForItsThread) {
+  OneShotServer server(false);
+  ASSERT_TRUE(Post(server.Port(), "/g/collect?en=end", ""));
+  EXPECT_EQ(server.Request().rfind("POST /g/collect?en=end HTTP/1.1\r\n", 0), 0u);
+  // The server never lets the request go: the close itself must end it and leave no thread behind.
+  EXPECT_TRUE(InternetCloseHandle(m_connection));
+  m_connection = nullptr;
+  EXPECT_TRUE(InternetCloseHandle(m_session));
+  m_session = nullptr;
+  std::lock_guard<std::mutex> lock(m_completion.mutex);
+  ASSERT_TRUE(m_completion.told);  // told before the close returned
+  EXPECT_EQ(m_completion.result.dwResult, static_cast<DWORD_PTR>(FALSE));
+  EXPECT_EQ(m_completion.result.dwError, static_cast<DWORD>(ERROR_INTERNET_OPERATION_CANCELLED));
+  EXPECT_TRUE(m_completion.closed);
 }
 
 TEST_F(Internet, ARefusedConnectionIsReportedAsSuch) {

@@ -28,6 +28,7 @@ typedef WORD INTERNET_PORT;
 #define ERROR_IO_PENDING 997L
 #define ERROR_INTERNET_TIMEOUT 12002L
 #define ERROR_INTERNET_INVALID_URL 12005L
+#define ERROR_INTERNET_OPERATION_CANCELLED 12017L
 #define ERROR_INTERNET_NAME_NOT_RESOLVED 12007L
 #define ERROR_INTERNET_INCORRECT_HANDLE_TYPE 12018L
 #define ERROR_INTERNET_CANNOT_CONNECT 12029L
@@ -65,6 +66,8 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, LPCSTR verb, LPCSTR objectName,
 // Headers are CR LF separated lines (length -1: up to the terminator). Asynchronous sessions answer FALSE with
 // ERROR_IO_PENDING and report the end through the callback; others wait for the answer.
 BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LPVOID optional, DWORD optionalLength);
+// Closing a session lets its running requests finish within a short grace, then stops them and waits for their
+// threads, so nothing of the session outlives the call.
 BOOL InternetCloseHandle(HINTERNET handle);
 
 #define InternetOpen InternetOpenA

@@ -3,6 +3,9 @@
 // shared copy of what it needs: closing its handle (also from the callback) never pulls anything from under it.
 #include <curl/curl.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -18,14 +21,64 @@ namespace {
 // Bounds of one request: no frame ever waits for them, but no thread lives on forever either.
 constexpr long kConnectSeconds = 10;
 constexpr long kRequestSeconds = 30;
+// How long closing a session lets its requests finish before it stops them.
+constexpr std::chrono::milliseconds kCloseGrace{2000};
 
 enum class Kind { Session, Connection, Request };
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A request's thread and whether it has ended.
+struct Worker {
+  std::thread thread;
+  std::shared_ptr<std::atomic<bool>> done;
+};
 
 struct Session {
   std::string agent;
   bool async = false;
   std::mutex callbackLock;
   INTERNET_STATUS_CALLBACK callback = nullptr;
+  // When running requests are stopped (steady clock, ns); never until the session is closed.
+  std::atomic<std::int64_t> stopAt{INT64_MAX};
+  std::mutex workersLock;
+  std::vector<Worker> workers;
+
+  ~Session() { Finish(); }
+
+  // Joins the threads of requests that have ended, so a long session does not gather them.
+  void Reap() {
+    std::lock_guard<std::mutex> lock(workersLock);
+    for (auto it = workers.begin(); it != workers.end();) {
+      if (it->done->load()) {
+        it->thread.join();
+        it = workers.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // Gives the running requests their grace, then stops them and joins their threads. The calling thread itself
+  // (a callback that closes its session) is let go instead.
+  void Finish() {
+    std::int64_t expected = INT64_MAX;
+    stopAt.compare_exchange_strong(expected,
+                                   Now() + std::chrono::duration_cast<std::chrono::nanoseconds>(kCloseGrace).count());
+    std::vector<Worker> taken;
+    {
+      std::lock_guard<std::mutex> lock(workersLock);
+      taken.swap(workers);
+    }
+    for (Worker &w : taken) {
+      if (!w.thread.joinable()) continue;
+      if (w.thread.get_id() == std::this_thread::get_id()) w.thread.detach();
+      else w.thread.join();
+    }
+  }
 };
 
 struct Object {
@@ -40,8 +93,9 @@ struct Object {
   bool secure = false;
 };
 
-std::mutex g_lock;
-std::unordered_map<HINTERNET, std::shared_ptr<Object>> g_handles;
+// Never destroyed: a request thread may still look a handle up while the process ends.
+std::mutex &g_lock = *new std::mutex;
+std::unordered_map<HINTERNET, std::shared_ptr<Object>> &g_handles = *new std::unordered_map<HINTERNET, std::shared_ptr<Object>>;
 
 HINTERNET Register(std::shared_ptr<Object> object) {
   HINTERNET handle = object.get();
@@ -77,6 +131,7 @@ DWORD ErrorOf(CURLcode code) {
     case CURLE_COULDNT_RESOLVE_PROXY: return ERROR_INTERNET_NAME_NOT_RESOLVED;
     case CURLE_COULDNT_CONNECT: return ERROR_INTERNET_CANNOT_CONNECT;
     case CURLE_OPERATION_TIMEDOUT: return ERROR_INTERNET_TIMEOUT;
+    case CURLE_ABORTED_BY_CALLBACK: return ERROR_INTERNET_OPERATION_CANCELLED;
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL: return ERROR_INTERNET_INVALID_URL;
     case CURLE_SSL_CONNECT_ERROR:
@@ -89,6 +144,11 @@ DWORD ErrorOf(CURLcode code) {
 
 size_t Discard(char *, size_t size, size_t count, void *) { return size * count; }
 
+// libcurl asks this often while a transfer runs; non-zero stops it (a closed session past its grace).
+int CheckStop(void *session, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return Now() >= static_cast<Session *>(session)->stopAt.load() ? 1 : 0;
+}
+
 // Everything one sending needs, copied at the call.
 struct Sending {
   std::string url, verb, agent, referrer, body;
@@ -96,7 +156,7 @@ struct Sending {
 };
 
 // 0 when the server answered (whatever its status), else the WinINet error.
-DWORD Perform(const Sending &s) {
+DWORD Perform(const Sending &s, Session *session) {
   StartCurl();
   CURL *curl = curl_easy_init();
   if (!curl) return ERROR_NOT_ENOUGH_MEMORY;
@@ -108,6 +168,9 @@ DWORD Perform(const Sending &s) {
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, kRequestSeconds);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckStop);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, session);
   if (!s.agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, s.agent.c_str());
   if (!s.referrer.empty()) curl_easy_setopt(curl, CURLOPT_REFERER, s.referrer.c_str());
   if (s.verb == "POST") {
@@ -221,13 +284,16 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LP
       start = end + 1;
     }
   }
-  if (!object->session->async) {
-    const DWORD error = Perform(s);
+  Session &session = *object->session;
+  if (!session.async) {
+    const DWORD error = Perform(s, &session);
     if (error) SetLastError(error);
     return error == 0;
   }
-  std::thread([object, s = std::move(s), request] {
-    const DWORD error = Perform(s);
+  session.Reap();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([object, s = std::move(s), request, done] {
+    const DWORD error = Perform(s, object->session.get());
     INTERNET_ASYNC_RESULT result{static_cast<DWORD_PTR>(error == 0 ? TRUE : FALSE), error};
     INTERNET_STATUS_CALLBACK callback;
     {
@@ -236,16 +302,30 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LP
     }
     if (callback && callback != INTERNET_INVALID_STATUS_CALLBACK)
       callback(request, object->context, INTERNET_STATUS_REQUEST_COMPLETE, &result, sizeof result);
-  }).detach();
+    done->store(true);
+  });
+  {
+    std::lock_guard<std::mutex> lock(session.workersLock);
+    session.workers.push_back(Worker{std::move(thread), std::move(done)});
+  }
   SetLastError(ERROR_IO_PENDING);
   return FALSE;
 }
 
 BOOL InternetCloseHandle(HINTERNET handle) {
-  std::lock_guard<std::mutex> lock(g_lock);
-  if (!g_handles.erase(handle)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+  std::shared_ptr<Object> object;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    auto it = g_handles.find(handle);
+    if (it == g_handles.end()) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    object = std::move(it->second);
+    g_handles.erase(it);
   }
+  // A session ends with its requests: they get their grace, then are stopped, and their threads are joined
+  // (outside the table's lock, which their callbacks take).
+  if (object->kind == Kind::Session) object->session->Finish();
   return TRUE;
 }
