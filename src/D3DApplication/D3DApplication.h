@@ -4,6 +4,7 @@
 // fill in its hooks.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 
 class CTimer;
 class CLocalTimer;
+class GoogleAnalytics4;
 class CRenderToTexture;
 
 class CD3DApplication {
@@ -129,6 +131,10 @@ protected:
   // The loading image's and the fade's draw.
   void DrawFade();
 
+  // Usage analytics: started at the end of device creation, kept alive from the main loop.
+  void StartAnalytics();
+  void KeepAnalyticsAlive();
+
   // Mode flags.
   bool m_bWallpaperMode = false;
   bool m_bWallpaperRenderingActive = false;
@@ -231,6 +237,11 @@ protected:
   CRenderToTexture *m_pLoadingImage = nullptr;
   float m_FadeColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   float m_SceneVisibility = 1.0f;
+
+  // Usage analytics: the client (null when off), its page title and the session time of its last keep-alive.
+  std::shared_ptr<GoogleAnalytics4> m_pAnalytics;
+  std::string m_AnalyticsPageTitle;
+  float m_LastAnalyticsKeepAlive = 0.0f;
 
   // The frame-rate measurement.
   CTimer *m_pFrameRateWatch = nullptr;

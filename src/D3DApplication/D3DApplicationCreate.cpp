@@ -191,6 +191,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance) {
   }
   const HRESULT hr = InitDevice();
   if (SUCCEEDED(hr)) {
+    StartAnalytics();
     SetupPowerManagement();
     GetAppClock().Start();
     m_bReady = 1;

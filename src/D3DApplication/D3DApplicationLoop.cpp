@@ -22,6 +22,7 @@ INT CD3DApplication::Run() {
     } else {
       CheckEvents();
       PollMonitorPower();
+      KeepAnalyticsAlive();
       if (m_bActive && m_bReady) {
         if (m_bRenderedLastPass && FAILED(RenderStep())) {
           m_bActive = 0;

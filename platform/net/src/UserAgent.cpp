@@ -1,0 +1,3 @@
+#include "urlmon.h"
+
+HRESULT ObtainUserAgentString(DWORD, LPSTR, DWORD *size) { return size == nullptr ? E_INVALIDARG : E_FAIL; }

@@ -1,0 +1,137 @@
+// An HTTP server of the test's own on 127.0.0.1, on a thread: it keeps every request it reads (head and body) and
+// answers 204, or, while held, answers nothing until it is let go. Waiting for a request is bounded by a guard
+// for a broken machine, never by the clock of a verdict.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class LoopbackHttpServer {
+public:
+  explicit LoopbackHttpServer(bool hold = false) : m_Hold(hold) {
+    m_Listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(m_Listen, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    listen(m_Listen, 16);
+    socklen_t length = sizeof address;
+    getsockname(m_Listen, reinterpret_cast<sockaddr *>(&address), &length);
+    m_Port = ntohs(address.sin_port);
+    pipe2(m_Wake, O_CLOEXEC);
+    m_Thread = std::thread([this] { Serve(); });
+  }
+  ~LoopbackHttpServer() {
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      m_Stopping = true;
+      m_Hold = false;
+    }
+    m_Changed.notify_all();
+    (void)!write(m_Wake[1], "x", 1);
+    m_Thread.join();
+    close(m_Listen);
+    close(m_Wake[0]);
+    close(m_Wake[1]);
+  }
+  LoopbackHttpServer(const LoopbackHttpServer &) = delete;
+  LoopbackHttpServer &operator=(const LoopbackHttpServer &) = delete;
+
+  int Port() const { return m_Port; }
+  std::string Address() const { return "http://127.0.0.1:" + std::to_string(m_Port); }
+
+  // The first `count` requests, once that many have arrived (empty when the guard ran out).
+  std::vector<std::string> WaitFor(size_t count) {
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    if (!m_Changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_Requests.size() >= count; })) return {};
+    return std::vector<std::string>(m_Requests.begin(), m_Requests.begin() + static_cast<long>(count));
+  }
+  // Every request so far.
+  std::vector<std::string> Requests() {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Requests;
+  }
+  // Lets held requests have their answer.
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      m_Hold = false;
+    }
+    m_Changed.notify_all();
+  }
+
+  // The request line's target ("/g/collect?...") of a request.
+  static std::string Target(const std::string &request) {
+    const size_t space = request.find(' ');
+    const size_t end = request.find(' ', space + 1);
+    return space == std::string::npos || end == std::string::npos ? "" : request.substr(space + 1, end - space - 1);
+  }
+
+private:
+  void Serve() {
+    for (;;) {
+      pollfd fds[2] = {{m_Listen, POLLIN, 0}, {m_Wake[0], POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) continue;
+      if (fds[1].revents) return;
+      const int client = accept4(m_Listen, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      std::string text = ReadRequest(client);
+      {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        if (!text.empty()) m_Requests.push_back(text);
+        m_Changed.notify_all();
+        m_Changed.wait(lock, [this] { return !m_Hold; });
+        if (m_Stopping) {
+          close(client);
+          return;
+        }
+      }
+      const char reply[] = "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      (void)!write(client, reply, sizeof reply - 1);
+      close(client);
+    }
+  }
+
+  std::string ReadRequest(int client) {
+    std::string text;
+    char buffer[4096];
+    size_t needed = std::string::npos;
+    while (needed == std::string::npos || text.size() < needed) {
+      pollfd fds[2] = {{client, POLLIN, 0}, {m_Wake[0], POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) continue;
+      if (fds[1].revents) break;
+      const ssize_t got = read(client, buffer, sizeof buffer);
+      if (got <= 0) break;
+      text.append(buffer, static_cast<size_t>(got));
+      const size_t end = text.find("\r\n\r\n");
+      if (end != std::string::npos && needed == std::string::npos) {
+        size_t body = 0;
+        const size_t at = text.find("Content-Length: ");
+        if (at != std::string::npos && at < end) body = std::stoul(text.substr(at + 16));
+        needed = end + 4 + body;
+      }
+    }
+    return text;
+  }
+
+  bool m_Hold;
+  bool m_Stopping = false;
+  int m_Listen = -1;
+  int m_Wake[2] = {-1, -1};
+  int m_Port = 0;
+  std::thread m_Thread;
+  std::mutex m_Mutex;
+  std::condition_variable m_Changed;
+  std::vector<std::string> m_Requests;
+};
