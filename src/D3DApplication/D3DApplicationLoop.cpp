@@ -80,7 +80,7 @@ INT CD3DApplication::RunTestingMode() {
     PresentFrame();
     const std::string name = TestingMode::ShotFileName(GetProductName(), shot);
     try {
-      Screenshot::Save(m_SelectedAdapter, m_bMultiHead, m_pd3dDevice, name.c_str());
+      Screenshot::Save(m_SelectedAdapter, m_bMultiHead, m_pd3dDevice, nullptr, name.c_str());
     } catch (const std::exception &error) {
       CLog::Print("ERROR: %s\n", error.what());
     }

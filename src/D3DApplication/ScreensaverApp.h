@@ -58,6 +58,11 @@ public:
   static void SetProcessExit(ProcessExit exit);
   [[noreturn]] static void ExitProcessWith(int exitCode);
 
+  // The error report of a crash or a fatal frame error: the relaunch in report mode, within the daily limit.
+  [[noreturn]] void ReportError();
+  // Stores today as the day a report was sent.
+  static void MarkReportSent();
+
   // The frame's hooks this application fills.
   HRESULT InitBeforeDevice() override;
   HRESULT InitDeviceObjects() override;

@@ -12,6 +12,7 @@
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/LogFile.h"
 #include "Engine/Utils/RegistryHelpers.h"
+#include "Engine/Report/CrashReporter.h"
 
 namespace {
 
@@ -38,6 +39,23 @@ std::string SystemFolder() {
 
 void CScreensaverApp::SetProcessExit(ProcessExit exit) { g_ProcessExit = exit; }
 
+namespace {
+
+void ReportErrorOfTheApplication() {
+  if (auto *app = dynamic_cast<CScreensaverApp *>(CD3DApplication::Instance())) app->ReportError();
+  CScreensaverApp::ExitProcessWith(1);
+}
+
+}  // namespace
+
+void CScreensaverApp::ReportError() {
+  // A test's exit hook stands for the whole relaunch: a test program is never started again in report mode.
+  if (g_ProcessExit != nullptr) ExitProcessWith(1);
+  CrashReporter::ReportError([] { GetMainLog().Close(); }, GetLogPath());
+}
+
+void CScreensaverApp::MarkReportSent() { CrashReporter::MarkReportSent(); }
+
 void CScreensaverApp::ExitProcessWith(int code) {
   if (g_ProcessExit != nullptr) g_ProcessExit(code);
   std::exit(code);
@@ -59,8 +77,8 @@ void CScreensaverApp::RunResourceMissingMode() {
 }
 
 void CScreensaverApp::RunErrorReportMode() {
-  std::string logPath = SystemFolder();
-  logPath += "\\" + m_strProductName + ".log";
+  // The log where the crashed player wrote it (LogsRootDir honoured), so the report carries the right one.
+  const std::string logPath = GetLogPath();
   char temp[MAX_PATH] = {};
   const DWORD length = GetTempPathA(sizeof(temp), temp);
   const std::string dumpPath = std::string(temp, length < sizeof(temp) ? length : 0) + "minidump.dmp";
@@ -88,7 +106,7 @@ bool CScreensaverApp::AcquireInstance() {
 }
 
 HRESULT CScreensaverApp::Create(HINSTANCE instance) {
-  ShellServices::InstallCrashHandling(m_strScreensaverTitle);
+  ShellServices::InstallCrashHandling(m_strScreensaverTitle, &ReportErrorOfTheApplication, &MarkReportSent);
   const LPSTR commandLineText = GetCommandLineA();
   const std::string commandLine = commandLineText != nullptr ? commandLineText : "";
   if (commandLine.find("/SHOWNORES") != std::string::npos) RunResourceMissingMode();
@@ -114,6 +132,8 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance) {
   CLog::Print("Build Hash: %s\n", GetBuildHash().c_str());
 
   SetErrorMode(SEM_NOGPFAULTERRORBOX);
+  // Under a test's exit hook the process is a test program: its faults stay its own (and its sanitizer's).
+  if (g_ProcessExit == nullptr) ShellServices::InstallCrashFilter(GetBuildHash());
   m_Tuning.LoadFromResource();
   CLog::Print("Installation directory: %s\n", ReadMachineString(GetSettingsKey(), "AppPath").c_str());
   m_Tuning.SetChangeHandler(this);

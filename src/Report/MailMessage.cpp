@@ -3,8 +3,8 @@
 #include <curl/curl.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "FileBytes.h"
 
 namespace {
 
@@ -49,10 +49,8 @@ void MailMessage::SetFrom(const std::string &address, const std::string &name) {
 void MailMessage::SetSubject(const std::string &subject) { m_Lines.push_back("Subject: " + OneLine(subject) + "\r\n"); }
 
 bool MailMessage::AddAttachment(const std::string &path, const std::string &displayName) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return false;
+  std::string bytes;
+  if (!ReportFiles::Read(path, bytes)) return false;
   std::string name = displayName;
   if (name.empty()) {
     const size_t separator = path.find_last_of("\\/");

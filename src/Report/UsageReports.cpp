@@ -16,7 +16,8 @@ std::string OsVersion() {
   HMODULE ntdll = LoadLibraryA("ntdll.dll");
   if (ntdll == nullptr) return "";
   std::string text;
-  const auto get = reinterpret_cast<RtlGetVersionProc>(GetProcAddress(ntdll, "RtlGetVersion"));
+  const auto get =
+      reinterpret_cast<RtlGetVersionProc>(reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlGetVersion")));
   RTL_OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof info;
   if (get != nullptr && get(&info) == STATUS_SUCCESS) {

@@ -14,6 +14,9 @@
 #include "platform_resources.h"
 #include "internal.h"
 
+// DbgHelp's exports, when the debug family is linked into the program (else null).
+extern "C" FARPROC fernmoor_dbghelp_export(const char *name) __attribute__((weak));
+
 // The table that fernmoor_add_resources links into an executable; absent (null) in a program without resources.
 extern "C" const FernmoorResourceEntry fernmoor_resource_table[] __attribute__((weak));
 
@@ -25,9 +28,11 @@ namespace {
 char g_executableModule;
 char g_kernelModule;
 char g_ntdllModule;
+char g_dbghelpModule;
 HMODULE const kExecutable = reinterpret_cast<HMODULE>(&g_executableModule);
 HMODULE const kKernel = reinterpret_cast<HMODULE>(&g_kernelModule);
 HMODULE const kNtdll = reinterpret_cast<HMODULE>(&g_ntdllModule);
+HMODULE const kDbghelp = reinterpret_cast<HMODULE>(&g_dbghelpModule);
 
 // A library loaded with LoadLibraryA.
 struct LoadedLibrary {
@@ -214,6 +219,7 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
   }
   if (NamesModule(FileNamePart(fileName), "kernel32")) return kKernel;
   if (NamesModule(FileNamePart(fileName), "ntdll")) return kNtdll;
+  if (NamesModule(FileNamePart(fileName), "dbghelp") && fernmoor_dbghelp_export != nullptr) return kDbghelp;
   void *handle = dlopen(NativePath(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -226,7 +232,7 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
-  if (module == kKernel || module == kNtdll || module == kExecutable) return TRUE;
+  if (module == kKernel || module == kNtdll || module == kDbghelp || module == kExecutable) return TRUE;
   LoadedLibrary *library = reinterpret_cast<LoadedLibrary *>(module);
   {
     std::lock_guard<std::mutex> lock(Loaded().mutex);
@@ -244,6 +250,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
   if (!procName || IS_INTRESOURCE(procName)) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
+  }
+  if (module == kDbghelp) {
+    const FARPROC proc = fernmoor_dbghelp_export(procName);
+    if (!proc) SetLastError(ERROR_PROC_NOT_FOUND);
+    return proc;
   }
   if (module == kKernel || module == kNtdll) {
     const FARPROC proc = module == kKernel ? FindExport(std::begin(kKernelExports), std::end(kKernelExports), procName)
