@@ -68,7 +68,7 @@ std::vector<std::string> Listing(const std::string& dir) {
 
 TEST(Tools, HelpGoesToStandardOutputAndEndsWell) {
   TempDir dir;
-  for (const char* program : {SCENEPACK, SOUNDGEN, FONTGEN, EFFECTGEN, IMAGESEEDS, SHADERSEEDS}) {
+  for (const char* program : {SCENEPACK, SOUNDGEN, FONTGEN, EFFECTGEN, IMAGESEEDS, SHADERSEEDS, TEXGEN}) {
     SCOPED_TRACE(program);
     const Result r = RunTool(dir, {program, "--help"});
     EXPECT_EQ(r.code, 0);
@@ -94,6 +94,8 @@ TEST(Tools, BadUsageEndsWithTwoAndTheUsage) {
       {{EFFECTGEN, dir.Path(), "--skip-mix", "1,,2"}, "set numbers from 0 to 255"},
       {{EFFECTGEN, dir.Path(), "--skip-basic", "300"}, "set numbers from 0 to 255"},
       {{IMAGESEEDS, dir.Path(), "other"}, "can only be \"maps\""},
+      {{TEXGEN, dir / "list.txt"}, "too few arguments"},
+      {{TEXGEN, dir / "list.txt", dir.Path(), "--font"}, "--font needs a value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command[0] + " " + c.command.back());
@@ -115,6 +117,16 @@ TEST(Tools, BadInputEndsWithOneAndSaysWhere) {
                                 "c.ogg ogg tone 1 44100 zero 440 440 0.5\n");
   WriteText(dir / "short.txt", "a.ogg ogg tone 1 44100\n");
   WriteText(dir / "folder.txt", "../a.ogg ogg tone 1 44100 0.1 440 440 0.5\n");
+  WriteText(dir / "calls.txt", "owl.ogg ogg owl 1 44100 1.0 370 330 0.8\nhum.ogg ogg hum 1 44100 1.0 370 330 0.8\n");
+  WriteText(dir / "quiet.txt", "owl.ogg ogg owl 1 44100 1.0 370 330 0\n");
+  WriteText(dir / "textures.txt", "# a good line, then a size that is not a number\n"
+                                  "glow.dds firefly 16 dxt5\n"
+                                  "halo.png halo big png\n");
+  WriteText(dir / "odd.txt", "glow.dds firefly 48 dxt5\n");
+  WriteText(dir / "named.txt", "glow.png firefly 16 dxt5\n");
+  WriteText(dir / "cube.txt", "sky.png environment 16 png\n");
+  WriteText(dir / "logo.txt", "logo.jpg logo 64 jpeg\n");
+  WriteText(dir / "kind.txt", "x.dds marble 16 dxt1\n");
   struct Case {
     std::vector<std::string> command;
     std::string message;
@@ -133,6 +145,17 @@ TEST(Tools, BadInputEndsWithOneAndSaysWhere) {
       {{FONTGEN, dir / "empty.txt", "12", dir / "f.fnt"}, "is empty"},
       {{FONTGEN, dir / "sounds.txt", "12", dir / "f.fnt"}, "not a font"},
       {{SHADERSEEDS, dir / "missing", dir.Path()}, "is not a directory"},
+      {{SOUNDGEN, dir / "calls.txt", dir.Path()}, dir / "calls.txt" + ":2: hum.ogg: the shape is one of"},
+      {{SOUNDGEN, dir / "quiet.txt", dir.Path()}, dir / "quiet.txt" + ":1: owl.ogg: the owl shape needs"},
+      {{TEXGEN, dir / "textures.txt", dir.Path()}, dir / "textures.txt" + ":3: halo.png: the size must be"},
+      {{TEXGEN, dir / "odd.txt", dir.Path()}, dir / "odd.txt" + ":1: glow.dds: a DDS side is a power of two"},
+      {{TEXGEN, dir / "named.txt", dir.Path()}, ":1: glow.png: a dxt5 file is named with \".dds\""},
+      {{TEXGEN, dir / "cube.txt", dir.Path()}, ":1: sky.png: the environment is a cube"},
+      {{TEXGEN, dir / "logo.txt", dir.Path()}, dir / "logo.txt" + ":1: logo.jpg: the logo needs --font"},
+      {{TEXGEN, "--font", dir / "empty.txt", dir / "logo.txt", dir.Path()}, "cannot read the font"},
+      {{TEXGEN, dir / "kind.txt", dir.Path()}, ":1: x.dds: the kind is one of"},
+      {{TEXGEN, dir / "empty.txt", dir.Path()}, "is empty"},
+      {{TEXGEN, dir.Path(), dir.Path()}, "is a directory, not a file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command[0] + " " + c.command.back());
@@ -164,4 +187,16 @@ TEST(Tools, AFailedRunKeepsTheEarlierOutputAndAGoodOneReplacesIt) {
   EXPECT_EQ(RunTool(dir, {SOUNDGEN, dir / "sounds.txt", out}).code, 0);
   EXPECT_EQ(Listing(out), (std::vector<std::string>{"a.ogg", "b.wav"}));
   EXPECT_EQ(Slurp(out + "/b.wav").rfind("RIFF", 0), 0u);
+
+  WriteText(dir / "textures.txt", "glow.dds firefly 16 dxt5\nhalo.png halo 16 png\nicon.ico icon 16 ico\n");
+  const std::string pictures = dir / "pictures";
+  std::filesystem::create_directory(pictures);
+  EXPECT_EQ(RunTool(dir, {TEXGEN, dir / "textures.txt", pictures}).code, 0);
+  EXPECT_EQ(Listing(pictures), (std::vector<std::string>{"glow.dds", "halo.png", "icon.ico"}));
+  EXPECT_EQ(Slurp(pictures + "/glow.dds").rfind("DDS ", 0), 0u);
+  const std::string glow = Slurp(pictures + "/glow.dds");
+  WriteText(dir / "textures.txt", "glow.dds firefly 16 dxt1\nbad.dds firefly 17 dxt1\n");
+  EXPECT_EQ(RunTool(dir, {TEXGEN, dir / "textures.txt", pictures}).code, 1);
+  EXPECT_EQ(Slurp(pictures + "/glow.dds"), glow);
+  EXPECT_EQ(Listing(pictures), (std::vector<std::string>{"glow.dds", "halo.png", "icon.ico"}));
 }

@@ -1,4 +1,4 @@
-// Makes the project's own sounds: synthesised tones, chords and sample ramps written as Ogg Vorbis or PCM wave.
+// Makes the project's own sounds (Synthesis.h) and writes them as Ogg Vorbis or PCM wave.
 // Usage: soundgen LIST OUTPUT_DIR   (the list format is described at the top of resources/sounds/sounds.txt)
 // Every line is checked before any sound is written, and all are moved into place together.
 #include <vorbis/vorbisenc.h>
@@ -15,49 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "Synthesis.h"
 #include "ToolSupport.h"
 
 namespace {
 
-struct Sound {
-  std::string name, format, shape;
-  int channels = 1;
-  long rate = 44100;
-  double seconds = 1.0;
-  double frequencyLeft = 440, frequencyRight = 440;
-  double amplitude = 0.5;
-};
-
-// Interleaved samples in [-1, 1].
-std::vector<float> Synthesise(const Sound &s) {
-  const long frames = static_cast<long>(s.seconds * s.rate);
-  std::vector<float> out(static_cast<std::size_t>(frames) * s.channels);
-  const double fade = 0.005 * s.rate;  // 5 ms in and out, against clicks
-  for (long i = 0; i < frames; ++i) {
-    const double t = static_cast<double>(i) / s.rate;
-    const double envelope = std::min({1.0, i / fade, (frames - 1 - i) / fade});
-    for (int c = 0; c < s.channels; ++c) {
-      const double f = c == 0 ? s.frequencyLeft : s.frequencyRight;
-      double v = 0.0;
-      if (s.shape == "tone") {
-        v = std::sin(2.0 * M_PI * f * t) * envelope;
-      } else if (s.shape == "chord") {
-        // A slow swell over a root, fifth and octave.
-        const double swell = 0.6 + 0.4 * std::sin(2.0 * M_PI * 0.25 * t);
-        v = (std::sin(2.0 * M_PI * f * t) + 0.5 * std::sin(2.0 * M_PI * f * 1.5 * t) +
-             0.25 * std::sin(2.0 * M_PI * f * 2.0 * t)) /
-            1.75 * swell * envelope;
-      } else if (s.shape == "ramp") {
-        // Exact, recognisable sample values: a sawtooth stepping by 64, opposite on the right.
-        const int step = static_cast<int>((i * 64) % 32768) - 16384;
-        v = (c == 0 ? step : -step) / 32767.0;  // written back as exactly these integers
-      }
-      out[static_cast<std::size_t>(i) * s.channels + c] =
-          static_cast<float>(s.shape == "ramp" ? v : v * s.amplitude);
-    }
-  }
-  return out;
-}
+using soundgen::Sound;
 
 void PutU16(std::ostream &o, unsigned v) { o.put(static_cast<char>(v & 0xFF)).put(static_cast<char>((v >> 8) & 0xFF)); }
 void PutU32(std::ostream &o, unsigned long v) {
@@ -202,8 +165,16 @@ bool ReadSound(const std::string &line, Sound *s, std::string *problem) {
     *problem = "the format is ogg or wav, not \"" + s->format + "\"";
     return false;
   }
-  if (s->shape != "tone" && s->shape != "chord" && s->shape != "ramp" && s->shape != "silence") {
-    *problem = "the shape is tone, chord, ramp or silence, not \"" + s->shape + "\"";
+  const std::vector<std::string> &shapes = soundgen::Shapes();
+  if (std::find(shapes.begin(), shapes.end(), s->shape) == shapes.end()) {
+    std::string known;
+    for (const std::string &shape : shapes) known += (known.empty() ? "" : ", ") + shape;
+    *problem = "the shape is one of " + known + ", not \"" + s->shape + "\"";
+    return false;
+  }
+  const bool testSignal = s->shape == "tone" || s->shape == "chord" || s->shape == "ramp" || s->shape == "silence";
+  if (!testSignal && (s->frequencyLeft <= 0 || s->frequencyRight <= 0 || s->amplitude <= 0 || s->amplitude > 1)) {
+    *problem = "the " + s->shape + " shape needs frequencies above 0 and an amplitude above 0 and at most 1";
     return false;
   }
   if (s->name.find('/') != std::string::npos || s->name == "." || s->name == "..") {
@@ -248,7 +219,7 @@ int main(int argc, char **argv) {
   for (const Sound &s : sounds) {
     const std::string path = outputDir + "/" + s.name;
     const std::string temporary = outputs.TemporaryFor(path);
-    const std::vector<float> samples = Synthesise(s);
+    const std::vector<float> samples = soundgen::Synthesise(s);
     const bool ok = s.format == "ogg" ? WriteOgg(s, samples, temporary) : WriteWave(s, samples, temporary);
     if (!ok) return tool::Fail(Tool, "cannot write " + path);
   }
