@@ -85,7 +85,7 @@ TEST_P(GeneratedSound, DecodesAsAsked) {
   const SoundCase &c = GetParam();
   Decoded d;
   std::string error;
-  ASSERT_TRUE(Decode(std::string(FERNMOOR_SOUNDS_DIR) + "/" + c.name, &d, &error)) << error;
+  ASSERT_TRUE(Decode(std::string(FERNMOOR_SHOW_SOUNDS_DIR) + "/" + c.name, &d, &error)) << error;
   EXPECT_EQ(d.channels, c.channels);
   EXPECT_EQ(d.rate, 44100);
   ASSERT_FALSE(d.samples.empty());
@@ -101,7 +101,7 @@ TEST_P(GeneratedSound, CallsComeAndGoLoopsJoinWithoutAJump) {
   const SoundCase &c = GetParam();
   Decoded d;
   std::string error;
-  ASSERT_TRUE(Decode(std::string(FERNMOOR_SOUNDS_DIR) + "/" + c.name, &d, &error)) << error;
+  ASSERT_TRUE(Decode(std::string(FERNMOOR_SHOW_SOUNDS_DIR) + "/" + c.name, &d, &error)) << error;
   const size_t window = 2205;  // 50 ms
   for (const std::vector<float> &s : d.samples) {
     ASSERT_GT(s.size(), 4 * window);
@@ -138,7 +138,7 @@ TEST(GeneratedSounds, StereoSoundsDifferBetweenTheSides) {
   for (const char *name : {"Fernmoor_ambient.ogg", "Fernmoor.ogg"}) {
     Decoded d;
     std::string error;
-    ASSERT_TRUE(Decode(std::string(FERNMOOR_SOUNDS_DIR) + "/" + name, &d, &error)) << error;
+    ASSERT_TRUE(Decode(std::string(FERNMOOR_SHOW_SOUNDS_DIR) + "/" + name, &d, &error)) << error;
     ASSERT_EQ(d.channels, 2);
     double difference = 0, level = 0;
     for (size_t i = 0; i < d.samples[0].size(); ++i) {
