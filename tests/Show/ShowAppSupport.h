@@ -44,6 +44,7 @@ public:
   using CD3DApplication::m_d3dCaps;
   using CD3DApplication::m_SceneVisibility;
   using CD3DApplication::m_VideoMemoryFromWmi;
+  using CScreensaverApp::Overlay;
   using CScreensaverApp::m_bHighQualityTextures;
   using CScreensaverApp::m_bMusicWorking;
   using CScreensaverApp::m_bSoundsWorking;

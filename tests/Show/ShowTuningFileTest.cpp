@@ -3,6 +3,7 @@
 // shipped file defines (a camera's settings only for the cameras the file names).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,12 @@ TEST_F(ShowTuningFile, DefinesEveryParameterTheShowReads) {
   Frame();
   Advance(3.5f);  // past the start, when the camera fades take over the volumes
   Frame();
+  m_Show->Overlay();  // the shell's overlay values, read once by its frame
   std::vector<std::string> read;
   CollectNames(m_Show->m_Tuning.Root(), "", &read);
   ASSERT_GT(read.size(), 20u);
+  for (const char *sample : {"Sounds.RolloffFactor", "LogoColorR", "Fog.Mode", "CameraSelector.BlackTime"})
+    EXPECT_NE(std::find(read.begin(), read.end(), sample), read.end()) << sample << " was not read";
 
   TuningControl shipped;
   ASSERT_TRUE(shipped.LoadFileReportingLines(FERNMOOR_TUNING_FILE, 0)) << m_Log.Text();
