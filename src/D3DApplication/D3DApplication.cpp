@@ -47,6 +47,8 @@ CD3DApplication::~CD3DApplication() {
     m_hMonitorDevice = INVALID_HANDLE_VALUE;
   }
   ReleaseAdditionalSwapChains();
+  m_Wallpaper.ReleaseDeviceObjects();
+  m_Wallpaper.holder.reset();
   if (m_pd3dDevice != nullptr) m_pd3dDevice->Release();
   if (m_pD3D != nullptr) m_pD3D->Release();
   delete m_pSessionTimer;

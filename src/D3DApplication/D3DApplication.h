@@ -15,6 +15,7 @@
 #include "D3DApplication/DeviceList.h"
 #include "D3DApplication/FrameLimiter.h"
 #include "D3DApplication/TestingMode.h"
+#include "D3DApplication/WallpaperRenderer.h"
 
 class CTimer;
 class CLocalTimer;
@@ -134,6 +135,12 @@ protected:
   // Usage analytics: started at the end of device creation, kept alive from the main loop.
   void StartAnalytics();
   void KeepAnalyticsAlive();
+  // The wallpaper: the desktop's window behind the icons that the wallpaper's window goes into, and the
+  // overlay way's set-up.
+  void FindDesktopParentWindow(bool forceLayered);
+  HRESULT InitWallpaperRenderer();
+  // The overlay way: wallpaper mode, rendering active and the desktop holder present.
+  bool IsOverlayWallpaper() const { return m_bWallpaperMode && m_bWallpaperRenderingActive && m_Wallpaper.holder; }
 
   // Mode flags.
   bool m_bWallpaperMode = false;
@@ -242,6 +249,8 @@ protected:
   std::shared_ptr<GoogleAnalytics4> m_pAnalytics;
   std::string m_AnalyticsPageTitle;
   float m_LastAnalyticsKeepAlive = 0.0f;
+  // The overlay wallpaper's targets, shader and desktop holder.
+  WallpaperRenderer m_Wallpaper;
 
   // The frame-rate measurement.
   CTimer *m_pFrameRateWatch = nullptr;

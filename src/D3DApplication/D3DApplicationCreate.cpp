@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <dwmapi.h>
+
 #include "D3DApplication/AppClock.h"
 #include "D3DApplication/ErrorMessages.h"
 #include "D3DApplication/SystemInformation.h"
@@ -75,6 +77,15 @@ HRESULT CD3DApplication::CreateWindows() {
   m_dwWindowStyle = overlayWallpaper ? WS_POPUP : (WS_POPUP | WS_VISIBLE);
   RECT adjusted{0, 0, static_cast<LONG>(m_dwCreationWidth), static_cast<LONG>(m_dwCreationHeight)};
   AdjustWindowRect(&adjusted, m_dwWindowStyle, FALSE);
+  const bool desktopChild = m_bWindowed && m_bWallpaperMode && m_bDesktopChild;
+  // The virtual desktop's origin: the desktop's layer starts there.
+  LONG originX = 0, originY = 0;
+  if (desktopChild)
+    for (UINT i = 0; i < m_MonitorCount; ++i) {
+      if (m_Monitors[i].monitor == nullptr) continue;
+      originX = std::min(originX, m_Monitors[i].rect.left);
+      originY = std::min(originY, m_Monitors[i].rect.top);
+    }
 
   for (UINT i = 0; i < m_MonitorCount; ++i) {
     MonitorInfo &monitor = m_Monitors[i];
@@ -85,13 +96,33 @@ HRESULT CD3DApplication::CreateWindows() {
                   rect.top + (adjusted.bottom - adjusted.top)};
     m_MaxFramesPerSecond = MaxFramesPerSecondForRefreshRate(monitor.refreshRate);
     m_RefreshRate = static_cast<float>(monitor.refreshRate);
-    const DWORD exStyle = m_bWindowed ? 0 : WS_EX_TOPMOST;
-    HWND window = CreateWindowExA(exStyle, WINDOW_CLASS, m_strWindowTitle.c_str(), m_dwWindowStyle, rect.left,
-                                  rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                                  GetModuleInstance(), nullptr);
+    DWORD exStyle = m_bWindowed ? 0 : WS_EX_TOPMOST;
+    DWORD style = m_dwWindowStyle;
+    HWND parent = nullptr;
+    if (desktopChild) {
+      FindDesktopParentWindow(false);
+      if (m_hDesktopParent == nullptr) {
+        ShowErrorMessage(D3DAPPERR_WALLPAPERFAILED);
+        return E_FAIL;
+      }
+      parent = m_hDesktopParent;
+      style = WS_CHILD | WS_VISIBLE;
+      rect = RECT{rect.left - originX, rect.top - originY, rect.right - originX, rect.bottom - originY};
+      exStyle = m_bLayered ? WS_EX_LAYERED : 0;
+    }
+    HWND window = CreateWindowExA(exStyle, WINDOW_CLASS, m_strWindowTitle.c_str(), style, rect.left, rect.top,
+                                  rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, GetModuleInstance(),
+                                  nullptr);
     monitor.window = window;
     m_hWnd = window;
     m_rcMainWindow = rect;
+    if (window != nullptr && desktopChild && m_bLayered) {
+      SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
+      SetWindowPos(window, FindWindowExA(m_hDesktopParent, nullptr, "SHELLDLL_DefView", nullptr), 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      RedrawWindow(nullptr, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    }
     if (window != nullptr) SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(wndClass.hIcon));
     break;
   }
@@ -154,9 +185,14 @@ HRESULT CD3DApplication::Create(HINSTANCE instance) {
   EnumerateMonitors();
   m_d3dCaps = m_Adapters[0].devices[0].caps;
   if (m_bWallpaperMode) {
-    // The desktop child needs a compositing desktop, which this system does not offer.
-    m_bDesktopChild = false;
-    m_SelectedAdapter = 0;
+    // Windows 7 and later with composition draw the wallpaper in a window inside the desktop.
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    BOOL composition = FALSE;
+    m_bDesktopChild = GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT &&
+                      version.dwMajorVersion * 100 + version.dwMinorVersion >= 601 &&
+                      SUCCEEDED(DwmIsCompositionEnabled(&composition)) && composition;
+    if (!m_bDesktopChild) m_SelectedAdapter = 0;
     m_bAllMonitors = 0;
     m_bMultiHead = 0;
   }

@@ -35,6 +35,13 @@ HRESULT CD3DApplication::RenderStep() {
     if (FAILED(updated)) return updated;
     m_bSingleStep = 0;
   }
+  if (IsOverlayWallpaper()) {
+    const HRESULT target = m_Wallpaper.SetSceneTarget(m_pd3dDevice);
+    if (FAILED(target)) {
+      m_bWallpaperRenderingActive = false;
+      CLog::Print("Failed to set render target: %s\n", DXGetErrorStringA(target));
+    }
+  }
   const HRESULT rendered = Render();
   if (FAILED(rendered)) return rendered;
   DrawFade();
@@ -122,6 +129,10 @@ void DrawFadeQuad(IDirect3DDevice9 *device, UINT width, UINT height, const float
 }
 
 HRESULT CD3DApplication::PresentFrame() {
+  if (IsOverlayWallpaper()) {
+    m_Wallpaper.Render(m_pd3dDevice, m_d3dpp.BackBufferWidth, m_d3dpp.BackBufferHeight, m_bWallpaperErrorLogged);
+    return S_OK;
+  }
   if (m_bMultiHead || m_AdditionalSwapChainCount > 0) CopyToSecondarySwapChains();
   if (m_TimerResolution != 0) timeBeginPeriod(m_TimerResolution);
   m_pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);

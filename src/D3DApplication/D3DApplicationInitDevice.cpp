@@ -267,7 +267,13 @@ HRESULT CD3DApplication::FinishDeviceCreation(const DeviceMode &mode, D3DDEVTYPE
       if (chain != nullptr) chain->Release();
     }
   }
-  if (m_bWallpaperMode && m_bDesktopChild) m_bWallpaperRenderingActive = true;
+  if (m_bWallpaperMode && m_bDesktopChild) {
+    m_bWallpaperRenderingActive = true;
+  } else if (m_bWallpaperMode && FAILED(InitWallpaperRenderer())) {
+    MessageBoxA(m_hWnd, "Failed to setup wallpaper", "Error", MB_ICONERROR);
+    EndProcess(__LINE__);
+    return E_FAIL;
+  }
   if (!m_bWindowed && m_bShowCursorWhenFullscreen) {
     SetDeviceCursor(m_pd3dDevice, reinterpret_cast<HCURSOR>(GetClassLongPtrA(m_hWnd, GCLP_HCURSOR)));
     m_pd3dDevice->ShowCursor(TRUE);

@@ -96,6 +96,8 @@ int CD3DApplication::RunAndShutDown(HINSTANCE instance) {
     ShowWindow(m_hWnd, SW_HIDE);
     UpdateWindow(m_hWnd);
   }
+  // The desktop rebuilds its background layer without the wallpaper's window.
+  if (m_bDesktopChild) DesktopWallpaper::SpawnWorkerW();
   ReleaseAdditionalSwapChains();
   CLog::Print("Release m_pd3dDevice\n");
   if (m_pd3dDevice != nullptr) m_pd3dDevice->Release();

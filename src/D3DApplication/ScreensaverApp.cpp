@@ -24,6 +24,7 @@ CScreensaverApp::CScreensaverApp(const std::string &commandLine) : CD3DApplicati
   m_pLocalTimer = new CLocalTimer(GetGlobalTimer());
   // The guard's pauses raise the timer resolution as every pause of the frame does.
   m_InstanceHooks.pause = [this](DWORD milliseconds) { SleepPrecise(milliseconds); };
+  m_StartProgram = &CScreensaverApp::StartProgramInWindow;
   if (!m_bWallpaperMode) {
     std::string showFps;
     m_bDisableFPS = !(SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, VELTMARK_KEY, "EnableShowFPS", showFps, false)) &&
@@ -44,6 +45,17 @@ CScreensaverApp::CScreensaverApp(const std::string &commandLine) : CD3DApplicati
 }
 
 CScreensaverApp::~CScreensaverApp() {
+  if (m_hTrayMenuThread != nullptr) {
+    WaitForSingleObject(m_hTrayMenuThread, INFINITE);
+    CloseHandle(m_hTrayMenuThread);
+    m_hTrayMenuThread = nullptr;
+  }
+  for (HANDLE *handle : {&m_hWallpaperWatchEvent}) {
+    if (*handle != nullptr) CloseHandle(*handle);
+    *handle = nullptr;
+  }
+  if (m_hDesktopKey != nullptr) RegCloseKey(m_hDesktopKey);
+  m_hDesktopKey = nullptr;
   ReleaseSounds();
   delete m_pFont;
   m_pFont = nullptr;

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -157,7 +159,41 @@ public:
   // The machine-wide key of the user's settings: "Software\\Veltmark\\" and the screensaver title.
   std::string GetSettingsKey() const;
 
+  // The wallpaper's control (tray commands, the desktop's wallpaper watch, the screensaver's pause) and its
+  // start-up entry.
+  void StopWallpaper();
+  void StartWallpaper();
+  void RestartProgram();
+  void ReadAutorun();
+  std::string MakeAutorunCommand();
+  bool DesktopWallpaperChanged();
+  // 0 when the message is fully handled, -1 when MsgProc goes on.
+  LRESULT HandleWallpaperMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // A balloon on the tray icon with the translated text.
+  void ShowTrayBalloon(const std::string &text);
+
+  // What the tray menu shows, read on the main thread when the user opens it: the menu's thread reads nothing
+  // of the application.
+  struct TrayMenuState {
+    HWND window = nullptr;
+    bool running = false;
+    bool soundsItem = true;
+    bool soundsChecked = false;
+    bool musicItem = true;
+    bool musicChecked = false;
+    bool autorun = false;
+    std::string start, stop, restart, sounds, music, settings, startup, exit;
+  };
+  TrayMenuState MakeTrayMenuState();
+  // The menu's thread procedure: takes an owned TrayMenuState; posts the chosen WM_COMMAND (0 when dismissed).
+  static DWORD WINAPI TrayMenuThread(LPVOID state);
+  // The tray icon's callback message and the identifier of its icon.
+  static constexpr UINT TRAY_CALLBACK_MESSAGE = WM_USER + 1000;
+  static constexpr UINT TRAY_ICON_ID = 15;
+
   bool IsWallpaperMode() const { return m_bWallpaperMode; }
+  bool IsAutorun() const { return m_bAutorun; }
+  const NOTIFYICONDATAA &GetTrayIconData() const { return m_TrayIcon; }
   bool IsFrameRendered() const { return m_bFrameRendered; }
   bool IsShowingFPS() const { return m_bShowFPS; }
   bool WantsSettingsAfterExit() const { return m_bOpenSettingsAfterExit; }
@@ -183,8 +219,14 @@ protected:
   [[noreturn]] void RunErrorReportMode();
   // Whether the desktop shell started this player at logon (its parent is the shell).
   bool StartedByDesktopShell();
-  // The start-up entry of the current user's Run key, written or removed as autorun says (the wallpaper's).
+  // The start-up entry of the current user's Run key, written or emptied as autorun says (the wallpaper's).
   void UpdateAutorun();
+  // The tray icon added, or added again after the taskbar came back.
+  void AddTrayIcon();
+  // Starts watching the desktop's wallpaper value.
+  void WatchDesktopWallpaper();
+  // The settings window from the tray: the module with its settings switch; the wallpaper keeps running.
+  bool OpenSettingsFromTray();
   // The settings program saved new settings: they are read again, and the start-up entry checked.
   virtual void OnSettingsReload();
   // Lets the loading screen's logo go.
@@ -287,6 +329,22 @@ protected:
   std::vector<SoundObject *> m_Sounds;
   CMusicPlayer *m_pMusicPlayer = nullptr;
   D3DVECTOR m_LastListenerPosition{0.0f, 0.0f, 0.0f};
+
+  // Starts a program given by its path, with its command line, in a normal window; 0 or the system's error code.
+  // The wallpaper's restart and the tray's settings window go through it (tests record instead).
+  std::function<DWORD(const std::string &path, const std::string &commandLine)> m_StartProgram;
+  static DWORD StartProgramInWindow(const std::string &path, const std::string &commandLine);
+  // The tray menu's last thread, waited for before the application goes.
+  HANDLE m_hTrayMenuThread = nullptr;
+
+  // The tray icon, the registered "TaskbarCreated" message and the window of the last right click.
+  NOTIFYICONDATAA m_TrayIcon{};
+  UINT m_TaskbarCreatedMessage = 0;
+  HWND m_hTrayClickWindow = nullptr;
+  // The desktop's wallpaper value as last read, its change event and the watched key.
+  std::string m_strDesktopWallpaper;
+  HANDLE m_hWallpaperWatchEvent = nullptr;
+  HKEY m_hDesktopKey = nullptr;
 
   // The wallpaper's pause while a screensaver shows.
   bool m_bPausedForScreensaver = false;

@@ -60,15 +60,19 @@ HRESULT CScreensaverApp::DeleteDeviceObjects() {
   for (CDeviceObject *object : objects) object->OnLostDevice();
   CLog::Print("Deleting resources completed\n");
   ReleaseLogo();
-  for (HANDLE *handle : {&m_hQuitEvent, &m_hPauseEvent}) {
+  for (HANDLE *handle : {&m_hQuitEvent, &m_hPauseEvent, &m_hWallpaperWatchEvent}) {
     if (*handle != nullptr) CloseHandle(*handle);
     *handle = nullptr;
   }
+  if (m_hDesktopKey != nullptr) RegCloseKey(m_hDesktopKey);
+  m_hDesktopKey = nullptr;
   return S_OK;
 }
 
 void CScreensaverApp::RestoreChangedSystemState() {
   SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
+  // The overlay wallpaper's desktop colour and picture.
+  if (m_Wallpaper.holder != nullptr) m_Wallpaper.holder->Restore();
 }
 
 void CScreensaverApp::DispatchLoadingMessages() {

@@ -117,7 +117,12 @@ void CScreensaverApp::AddDefaultHotKeys() {
   if (MachineStringIs("EnableVideoRecording", "1")) add(VK_F9, "F9", "- Start/stop video recording");
 }
 
-void CScreensaverApp::StartWallpaperServices() {}
+void CScreensaverApp::StartWallpaperServices() {
+  if (IsOverlayWallpaper() && m_Wallpaper.holder->IsInitialised()) m_Wallpaper.holder->ApplyStyle();
+  ReadAutorun();
+  AddTrayIcon();
+  WatchDesktopWallpaper();
+}
 
 HRESULT CScreensaverApp::RestoreDeviceObjects() {
   CRenderDevice *device = CRenderDevice::Instance();

@@ -103,7 +103,13 @@ HRESULT CScreensaverApp::Render() {
   return S_OK;
 }
 
-void CScreensaverApp::CheckWallpaperChange() {}
+void CScreensaverApp::CheckWallpaperChange() {
+  // The watch is read first, so that a change made while the wallpaper was stopped is not taken for a new one.
+  if (DesktopWallpaperChanged() && m_bActive) {
+    StopWallpaper();
+    ShowTrayBalloon("Wallpaper has been stopped.");
+  }
+}
 
 int CScreensaverApp::GetMessageAlpha() {
   std::vector<OnScreenMessages::Entry> &entries = OnScreenMessages::Instance().Entries();

@@ -2,6 +2,8 @@
 // conditions and commands, and the once-per-pass checks of the events between players.
 #include "D3DApplication/ScreensaverApp.h"
 
+#include <dwmapi.h>
+
 #include "D3DApplication/SingleInstance.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/LocalTimer.h"
@@ -15,6 +17,11 @@ const DWORD SETTINGS_WAIT_MS = 60000;
 
 enum TrayCommand : WORD {
   TRAY_EXIT = 1001,
+  TRAY_START = 1002,
+  TRAY_STOP = 1003,
+  TRAY_SETTINGS = 1004,
+  TRAY_STARTUP = 1006,
+  TRAY_RESTART = 1007,
   TRAY_SOUNDS = 1008,
   TRAY_MUSIC = 1009,
 };
@@ -28,7 +35,24 @@ INT CScreensaverApp::Run() {
   return result;
 }
 
-void CScreensaverApp::StopWallpaperServices() {}
+void CScreensaverApp::StopWallpaperServices() {
+  UpdateAutorun();
+  if (m_hTrayMenuThread != nullptr) {
+    // The menu's thread posts to the main window; it ends before that window goes.
+    WaitForSingleObject(m_hTrayMenuThread, INFINITE);
+    CloseHandle(m_hTrayMenuThread);
+    m_hTrayMenuThread = nullptr;
+  }
+  Shell_NotifyIconA(NIM_DELETE, &m_TrayIcon);
+  if (IsOverlayWallpaper()) {
+    m_Wallpaper.holder->Restore();
+    m_Wallpaper.ReleaseDeviceObjects();
+    m_Wallpaper.holder->ReleaseRenderer();
+    m_Wallpaper.holder.reset();
+    BOOL composition = TRUE;
+    if (SUCCEEDED(DwmIsCompositionEnabled(&composition)) && !composition) DwmEnableComposition(DWM_EC_ENABLECOMPOSITION);
+  }
+}
 
 std::string CScreensaverApp::GetSettingsModulePath() {
   char folder[MAX_PATH] = {};
@@ -65,19 +89,38 @@ bool CScreensaverApp::OpenSettingsWindow() {
   return true;
 }
 
-bool CScreensaverApp::OnWallpaperMessage(HWND, UINT message, WPARAM wParam, LPARAM, LRESULT &result) {
-  if (message != WM_COMMAND || HIWORD(wParam) != 0) return false;
-  switch (LOWORD(wParam)) {
-    case TRAY_EXIT: EndShow(); break;
-    case TRAY_SOUNDS: ToggleSoundsInWallpaper(); break;
-    case TRAY_MUSIC: ToggleMusicInWallpaper(); break;
-    default: break;
+bool CScreensaverApp::OnWallpaperMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) {
+  if (message == WM_DWMCOMPOSITIONCHANGED) {
+    CLog::Print("WM_DWMCOMPOSITIONCHANGED\n");
+    ShowTrayBalloon("Wallpaper has been stopped.");
+    m_bActive = 0;
+    ShowWindow(m_hWnd, SW_HIDE);
+    DesktopWallpaper::SpawnWorkerW();
+  } else if (message == WM_COMMAND && HIWORD(wParam) == 0) {
+    switch (LOWORD(wParam)) {
+      case TRAY_EXIT: EndShow(); break;
+      case TRAY_START: StartWallpaper(); break;
+      case TRAY_STOP: StopWallpaper(); break;
+      case TRAY_SETTINGS: OpenSettingsFromTray(); break;
+      case TRAY_STARTUP:
+        m_bAutorunChanged = true;
+        m_bAutorun = !m_bAutorun;
+        UpdateAutorun();
+        break;
+      case TRAY_RESTART: RestartProgram(); break;
+      case TRAY_SOUNDS: ToggleSoundsInWallpaper(); break;
+      case TRAY_MUSIC: ToggleMusicInWallpaper(); break;
+      default: break;
+    }
+    result = 0;
+    return true;
   }
-  result = 0;
-  return true;
+  if (HandleWallpaperMessage(window, message, wParam, lParam) == 0) {
+    result = 0;
+    return true;
+  }
+  return false;
 }
-
-void CScreensaverApp::UpdateAutorun() {}
 
 void CScreensaverApp::OnSettingsReload() {
   ReadSettings();

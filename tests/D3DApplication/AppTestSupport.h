@@ -112,6 +112,20 @@ public:
   using CScreensaverApp::m_pFont;
   using CScreensaverApp::m_Settings;
   using CScreensaverApp::m_Tuning;
+  using CD3DApplication::m_bDesktopChild;
+  using CD3DApplication::m_hDesktopParent;
+  using CD3DApplication::m_Wallpaper;
+  using CD3DApplication::m_d3dsdBackBuffer;
+  using CD3DApplication::IsOverlayWallpaper;
+  using CScreensaverApp::m_StartProgram;
+  using CScreensaverApp::m_hTrayMenuThread;
+  using CScreensaverApp::m_bAutorunChanged;
+  using CScreensaverApp::m_bAutorun;
+  using CScreensaverApp::m_bSoundsPausedByWallpaper;
+  using CScreensaverApp::CheckWallpaperChange;
+  using CScreensaverApp::m_ClearColour;
+  using CScreensaverApp::StopWallpaperServices;
+  using CScreensaverApp::UpdateAutorun;
 
   unsigned int sceneSteps = 0;
   int forcedEnds = 0;

@@ -182,8 +182,9 @@ TEST_F(PlayerNoticeTest, ForeignWindowsTakeOnlyMessagesWithoutPointersAndDeadPro
   ASSERT_TRUE(PostMessageA(decoy, WM_USER + 1, 0, 0));
   EXPECT_EQ(Read(answer), std::to_string(WM_USER + 1) + "\n");
   EXPECT_EQ(WaitForEnd(), 0u);
-  // Gone with its process: neither found nor reachable, and its published files are removed.
-  EXPECT_EQ(FindWindowA("Progman", nullptr), nullptr);
+  // Gone with its process: neither found nor reachable, and its published files are removed. (With no other
+  // program's shell left, the search finds the process's own.)
+  EXPECT_NE(FindWindowA("Progman", nullptr), decoy);
   EXPECT_FALSE(PostMessageA(decoy, WM_USER + 1, 0, 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
@@ -200,7 +201,7 @@ TEST_F(PlayerNoticeTest, StaleListOfAProcessThatIsGoneIsIgnored) {
   Read(answer);
   WaitForEnd();
   std::ofstream(m_Windows + "/" + std::to_string(pid) + ".windows", std::ios::binary) << published;
-  EXPECT_EQ(FindWindowA("Progman", nullptr), nullptr);
+  EXPECT_NE(FindWindowA("Progman", nullptr), decoy);
   std::ifstream again(m_Windows + "/" + std::to_string(pid) + ".windows");
   EXPECT_FALSE(again.good()) << "the stale list is removed";
 }

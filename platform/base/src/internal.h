@@ -34,3 +34,13 @@ std::string QuoteArgument(const std::string &argument);
 std::vector<std::string> SplitCommandLine(const std::string &line);
 
 }  // namespace fernmoor_platform
+
+namespace fernmoor_platform {
+
+// The XDG autostart entry that stands for a value of the current user's Run key: written for a command, removed
+// for an empty one or another type (autostart.cpp). The Exec line of a command, for tests of the quoting.
+void MirrorRunValue(const std::string &valueName, DWORD type, const std::string &data);
+void RemoveRunValue(const std::string &valueName);
+std::string AutostartExecLine(const std::string &commandLine);
+
+}  // namespace fernmoor_platform

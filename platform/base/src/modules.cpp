@@ -29,10 +29,12 @@ char g_executableModule;
 char g_kernelModule;
 char g_ntdllModule;
 char g_dbghelpModule;
+char g_ddrawModule;
 HMODULE const kExecutable = reinterpret_cast<HMODULE>(&g_executableModule);
 HMODULE const kKernel = reinterpret_cast<HMODULE>(&g_kernelModule);
 HMODULE const kNtdll = reinterpret_cast<HMODULE>(&g_ntdllModule);
 HMODULE const kDbghelp = reinterpret_cast<HMODULE>(&g_dbghelpModule);
+HMODULE const kDdraw = reinterpret_cast<HMODULE>(&g_ddrawModule);
 
 // A library loaded with LoadLibraryA.
 struct LoadedLibrary {
@@ -108,6 +110,17 @@ NTSTATUS WINAPI RtlGetVersion(PRTL_OSVERSIONINFOW info) {
 
 const Export kNtdllExports[] = {
     {"RtlGetVersion", AsProc(&RtlGetVersion)},
+};
+
+// DirectDraw's hardware overlays do not exist on this platform: the library loads, but making its object fails as
+// on a display without DirectDraw hardware (DDERR_NODIRECTDRAWHW), so programs take their fall-back.
+HRESULT WINAPI DirectDrawCreateEx(GUID *, LPVOID *object, const GUID &, void *) {
+  if (object) *object = nullptr;
+  return static_cast<HRESULT>(0x8876023Fu);
+}
+
+const Export kDdrawExports[] = {
+    {"DirectDrawCreateEx", AsProc(&DirectDrawCreateEx)},
 };
 
 FARPROC FindExport(const Export *begin, const Export *end, const char *name) {
@@ -220,6 +233,7 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
   if (NamesModule(FileNamePart(fileName), "kernel32")) return kKernel;
   if (NamesModule(FileNamePart(fileName), "ntdll")) return kNtdll;
   if (NamesModule(FileNamePart(fileName), "dbghelp") && fernmoor_dbghelp_export != nullptr) return kDbghelp;
+  if (NamesModule(FileNamePart(fileName), "ddraw")) return kDdraw;
   void *handle = dlopen(NativePath(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -232,7 +246,7 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
-  if (module == kKernel || module == kNtdll || module == kDbghelp || module == kExecutable) return TRUE;
+  if (module == kKernel || module == kNtdll || module == kDbghelp || module == kDdraw || module == kExecutable) return TRUE;
   LoadedLibrary *library = reinterpret_cast<LoadedLibrary *>(module);
   {
     std::lock_guard<std::mutex> lock(Loaded().mutex);
@@ -256,9 +270,10 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
     if (!proc) SetLastError(ERROR_PROC_NOT_FOUND);
     return proc;
   }
-  if (module == kKernel || module == kNtdll) {
+  if (module == kKernel || module == kNtdll || module == kDdraw) {
     const FARPROC proc = module == kKernel ? FindExport(std::begin(kKernelExports), std::end(kKernelExports), procName)
-                                           : FindExport(std::begin(kNtdllExports), std::end(kNtdllExports), procName);
+                         : module == kNtdll ? FindExport(std::begin(kNtdllExports), std::end(kNtdllExports), procName)
+                                            : FindExport(std::begin(kDdrawExports), std::end(kDdrawExports), procName);
     if (!proc) SetLastError(ERROR_PROC_NOT_FOUND);
     return proc;
   }

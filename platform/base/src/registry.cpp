@@ -801,6 +801,19 @@ LONG CopyValue(const Value &value, LPDWORD type, LPBYTE data, LPDWORD dataSize) 
   return ERROR_SUCCESS;
 }
 
+// The current user's Run key, whose values also stand as the session's start-up entries.
+bool IsRunKey(const Target &target) {
+  static const char *const kRun[] = {"Software", "Microsoft", "Windows", "CurrentVersion", "Run"};
+  const std::string hive = "/current_user.reg";
+  if (target.hivePath.size() < hive.size() ||
+      target.hivePath.compare(target.hivePath.size() - hive.size(), hive.size(), hive) != 0)
+    return false;
+  if (target.path.size() != 5) return false;
+  for (size_t i = 0; i < 5; ++i)
+    if (!EqualsNoCase(target.path[i], kRun[i])) return false;
+  return true;
+}
+
 }  // namespace
 
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
@@ -881,7 +894,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE *d
   const LONG status = Resolve(key, &target, KEY_SET_VALUE);
   if (status != ERROR_SUCCESS) return status;
   const std::string bytes(reinterpret_cast<const char *>(data), data ? dataSize : 0);
-  return Modify(target.hivePath, [&](Key &root, bool *changed) -> LONG {
+  const LONG result = Modify(target.hivePath, [&](Key &root, bool *changed) -> LONG {
     Key *node = Walk(root, target.path);
     if (!node) return ERROR_KEY_DELETED;
     Value *value = node->FindValue(name);
@@ -895,6 +908,8 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE *d
     }
     return ERROR_SUCCESS;
   });
+  if (result == ERROR_SUCCESS && IsRunKey(target)) MirrorRunValue(name, type, bytes);
+  return result;
 }
 
 LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD, LPDWORD type,
@@ -973,7 +988,7 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
   Target target;
   const LONG status = Resolve(key, &target, KEY_SET_VALUE);
   if (status != ERROR_SUCCESS) return status;
-  return Modify(target.hivePath, [&](Key &root, bool *changed) -> LONG {
+  const LONG result = Modify(target.hivePath, [&](Key &root, bool *changed) -> LONG {
     Key *node = Walk(root, target.path);
     if (!node) return ERROR_KEY_DELETED;
     for (auto it = node->values.begin(); it != node->values.end(); ++it) {
@@ -985,6 +1000,8 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
     }
     return ERROR_FILE_NOT_FOUND;
   });
+  if (result == ERROR_SUCCESS && IsRunKey(target)) RemoveRunValue(name);
+  return result;
 }
 
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {

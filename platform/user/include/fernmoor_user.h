@@ -105,3 +105,45 @@ void ResetWindows();
 size_t SentMessagesWaitingFor(DWORD threadId);
 
 }  // namespace fernmoor::platform
+
+namespace fernmoor::platform {
+
+// The notification area's icons as Shell_NotifyIconA keeps them, and the balloons they showed.
+struct NotifyBalloon {
+  std::string title;
+  std::string text;
+  DWORD flags = 0;
+  UINT timeout = 0;
+};
+struct NotifyIcon {
+  HWND hwnd = nullptr;
+  UINT id = 0;
+  UINT callbackMessage = 0;
+  HICON icon = nullptr;
+  std::string tip;
+  UINT version = 0;
+  std::vector<NotifyBalloon> balloons;
+};
+std::vector<NotifyIcon> NotifyIcons();
+// What the tray does when the user acts on an icon: posts its callback message (wParam the icon's id, lParam the
+// mouse message such as WM_RBUTTONUP). False when there is no such icon or it has no callback.
+bool ClickNotifyIcon(HWND hwnd, UINT id, UINT mouseMessage);
+// The tray went away and came back (the desktop shell restarted): the icons are forgotten and every top-level
+// window is sent the registered message "TaskbarCreated".
+void RestartTaskbar();
+void ResetNotifyIcons();
+
+// One item of a pop-up menu as TrackPopupMenu was given it.
+struct PopupMenuItem {
+  UINT id = 0;
+  std::string text;
+  UINT flags = 0;  // MF_SEPARATOR, MF_GRAYED, MF_DISABLED, MF_CHECKED
+};
+// Chooses for TrackPopupMenu: gets the items and the point, returns the identifier chosen (0 dismisses). Set by
+// tests; it is called on the thread that tracks the menu.
+using PopupMenuChooser = std::function<UINT(const std::vector<PopupMenuItem> &items, POINT at)>;
+void SetPopupMenuChooser(PopupMenuChooser chooser);
+// The items of the last menu tracked (empty before the first).
+std::vector<PopupMenuItem> LastPopupMenu();
+
+}  // namespace fernmoor::platform

@@ -150,6 +150,7 @@ typedef struct tagMSG {
 #define VK_OEM_PERIOD 0xBE
 
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_INVALID_MENU_HANDLE 1401L
 #define ERROR_MESSAGE_SYNC_ONLY 1159L
 #define ERROR_INVALID_THREAD_ID 1444L
 #define ERROR_INVALID_INDEX 1413L
@@ -709,3 +710,49 @@ BOOL GetCursorPos(LPPOINT point);
 // DirectInput motion and no GetLastInputInfo time).
 BOOL SetCursorPos(int x, int y);
 int ShowCursor(BOOL show);
+
+// Icons at a size: IMAGE_ICON gives what LoadIconA gives (icons from resources have no pictures).
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x0000
+#define LR_DEFAULTSIZE 0x0040
+#define LR_SHARED 0x8000
+HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+#define LoadImage LoadImageA
+
+// Pop-up menus. TrackPopupMenu hands the menu to the chooser that stands for the user (fernmoor_user.h); without
+// one the menu is dismissed (0).
+#define MF_STRING 0x00000000
+#define MF_ENABLED 0x00000000
+#define MF_UNCHECKED 0x00000000
+#define MF_GRAYED 0x00000001
+#define MF_DISABLED 0x00000002
+#define MF_CHECKED 0x00000008
+#define MF_POPUP 0x00000010
+#define MF_SEPARATOR 0x00000800
+#define MF_BYCOMMAND 0x00000000
+#define MF_BYPOSITION 0x00000400
+#define MFS_GRAYED 0x00000003
+#define MFS_DISABLED MFS_GRAYED
+#define MFS_CHECKED MF_CHECKED
+#define TPM_LEFTALIGN 0x0000
+#define TPM_CENTERALIGN 0x0004
+#define TPM_RIGHTALIGN 0x0008
+#define TPM_TOPALIGN 0x0000
+#define TPM_BOTTOMALIGN 0x0020
+#define TPM_LEFTBUTTON 0x0000
+#define TPM_RIGHTBUTTON 0x0002
+#define TPM_NONOTIFY 0x0080
+#define TPM_RETURNCMD 0x0100
+HMENU CreatePopupMenu();
+HMENU CreateMenu();
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idNewItem, LPCSTR newItem);
+#define AppendMenu AppendMenuA
+DWORD CheckMenuItem(HMENU menu, UINT idCheckItem, UINT check);
+BOOL EnableMenuItem(HMENU menu, UINT idEnableItem, UINT enable);
+int GetMenuItemCount(HMENU menu);
+BOOL DestroyMenu(HMENU menu);
+// With TPM_RETURNCMD the chosen item's identifier (0 when dismissed); otherwise TRUE when an item was chosen,
+// whose WM_COMMAND is posted to the window.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd, const RECT *rect);

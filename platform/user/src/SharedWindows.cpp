@@ -200,7 +200,7 @@ void PublishWindows() {
     std::lock_guard<std::recursive_mutex> lock(WindowLock());
     for (const auto &[hwnd, w] : Windows()) {
       // Message-only windows are nobody else's business.
-      if (w->owner == HWND_MESSAGE) continue;
+      if (w->owner == HWND_MESSAGE && !w->shellWindow) continue;
       out << std::hex << reinterpret_cast<UINT_PTR>(hwnd) << " " << reinterpret_cast<UINT_PTR>(w->parent) << std::dec
           << " " << w->className.size() << " " << w->title.size() << "\n"
           << w->className << w->title;

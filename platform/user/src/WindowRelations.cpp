@@ -93,7 +93,7 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
   {
     std::lock_guard<std::recursive_mutex> lock(WindowLock());
     for (const auto &[hwnd, w] : Windows())
-      if (w->parent == nullptr && w->owner != HWND_MESSAGE) top.push_back(hwnd);
+      if (w->parent == nullptr && (w->owner != HWND_MESSAGE || w->shellWindow)) top.push_back(hwnd);
   }
   for (const ForeignWindow &w : ForeignWindows())
     if (w.parent == nullptr) top.push_back(w.hwnd);

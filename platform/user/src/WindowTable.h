@@ -38,6 +38,9 @@ struct Window {
   SDL_Window *sdl = nullptr;
   bool ownsSdl = false;
   bool adopted = false;  // the screensaver host's window
+  bool desktopLayer = false;  // the desktop's layer behind its icons (DesktopShell.cpp)
+  bool onDesktop = false;     // a child of that layer: drawn in a desktop window of its own
+  bool shellWindow = false;   // the desktop shell's: without a window of the display, yet seen as top-level
   BYTE alpha = 255;
   COLORREF colorKey = 0;
   DWORD layeredFlags = 0;
@@ -56,6 +59,12 @@ RECT ClientRectOf(const Window &w);
 POINT ClientOriginOf(const Window &w);
 // Whether the X11 window a screensaver host named exists on the display, with its size.
 bool HostWindowIsShown(unsigned long id, int *width, int *height);
+// The desktop shell's windows ("Progman" and what its message 0x052C makes), made once per window table.
+void EnsureDesktopShell();
+// An SDL window of the display's desktop type at the bottom of the stacking order (DesktopLayerX11.cpp), and
+// putting it back there once it is shown.
+SDL_Window *MakeDesktopSdlWindow(const char *title, int x, int y, int width, int height);
+void LowerToDesktop(SDL_Window *window);
 // Brings SDL video up for windows (the offscreen driver when there is no display at all).
 bool EnsureVideo();
 void ForgetAll();

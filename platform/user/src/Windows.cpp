@@ -233,9 +233,10 @@ void ShowSequence(Window &w, bool show, bool activate) {
   w.visible = show;
   if (show) w.style |= WS_VISIBLE;
   else w.style &= ~static_cast<DWORD>(WS_VISIBLE);
-  if (w.sdl && !w.parent && !w.adopted) {
+  if (w.sdl && w.ownsSdl) {
     if (show) SDL_ShowWindow(w.sdl);
     else SDL_HideWindow(w.sdl);
+    if (show && w.onDesktop) LowerToDesktop(w.sdl);
   }
   if (show && activate && !w.parent) Activate(hwnd);
   if (!show && ActiveWindowState() == hwnd) Deactivate(hwnd, true);
@@ -300,6 +301,15 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   if (!w->parent && parent != HWND_MESSAGE) {
     w->sdl = MakeSdlWindow(*w);
     w->ownsSdl = w->sdl != nullptr && !w->adopted;
+  } else if (parentWindow && parentWindow->desktopLayer && (style & WS_CHILD)) {
+    // What the desktop shows behind its icons is a desktop window of the display's own, one per such child.
+    w->onDesktop = true;
+    const RECT client = ClientRectOf(*w);
+    const POINT co = ClientOriginOf(*w);
+    if (EnsureVideo())
+      w->sdl = MakeDesktopSdlWindow(w->title.c_str(), co.x, co.y, std::max<LONG>(client.right, 1),
+                                    std::max<LONG>(client.bottom, 1));
+    w->ownsSdl = w->sdl != nullptr;
   } else if (parentWindow) {
     w->sdl = parentWindow->sdl;
   }
@@ -478,7 +488,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     } else if (insertAfter == HWND_NOTOPMOST) {
       w->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
       SDL_SetWindowAlwaysOnTop(w->sdl, SDL_FALSE);
-    } else if (insertAfter == HWND_TOP && w->visible && !(flags & SWP_NOACTIVATE)) {
+    } else if (insertAfter == HWND_TOP && w->visible && !(flags & SWP_NOACTIVATE) && !w->onDesktop) {
       SDL_RaiseWindow(w->sdl);
     }
   }
@@ -711,7 +721,20 @@ HWND GetParent(HWND hwnd) {
 
 HWND GetDesktopWindow() { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x00010000)); }
 
+namespace {
+
+// The desktop shell of our own is made when a program looks for it and no other program of the user shows one.
+void OfferDesktopShell(HWND parent, LPCSTR className) {
+  if (parent || !className || IS_INTRESOURCE(className) || Folded(className) != Folded("Progman")) return;
+  for (const ForeignWindow &w : ForeignWindows())
+    if (w.parent == nullptr && Folded(w.className.c_str()) == Folded("Progman")) return;
+  EnsureDesktopShell();
+}
+
+}  // namespace
+
 HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName) {
+  OfferDesktopShell(parent, className);
   std::lock_guard<std::recursive_mutex> lock(WindowLock());
   const HWND wantedParent = parent == GetDesktopWindow() ? nullptr : parent;
   bool passed = childAfter == nullptr;
