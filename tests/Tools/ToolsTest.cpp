@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -199,4 +201,19 @@ TEST(Tools, AFailedRunKeepsTheEarlierOutputAndAGoodOneReplacesIt) {
   EXPECT_EQ(RunTool(dir, {TEXGEN, dir / "textures.txt", pictures}).code, 1);
   EXPECT_EQ(Slurp(pictures + "/glow.dds"), glow);
   EXPECT_EQ(Listing(pictures), (std::vector<std::string>{"glow.dds", "halo.png", "icon.ico"}));
+}
+
+// A call shorter than its usual pauses still makes a sound (the first hoot or caw is shortened to fit).
+TEST(Tools, ShortCallsStillSound) {
+  TempDir dir;
+  WriteText(dir / "calls.txt", "owl.wav wav owl 1 22050 0.45 370 330 0.8\nraven.wav wav raven 1 22050 0.4 430 1300 0.8\n");
+  ASSERT_EQ(RunTool(dir, {SOUNDGEN, dir / "calls.txt", dir.Path()}).code, 0);
+  for (const char* name : {"owl.wav", "raven.wav"}) {
+    const std::string wave = Slurp(dir / name);
+    ASSERT_GT(wave.size(), 44u) << name;
+    int loudest = 0;
+    for (size_t at = 44; at + 1 < wave.size(); at += 2)
+      loudest = std::max(loudest, std::abs(static_cast<int16_t>(static_cast<uint8_t>(wave[at]) | (static_cast<uint8_t>(wave[at + 1]) << 8))));
+    EXPECT_GT(loudest, 10000) << name;
+  }
 }

@@ -210,8 +210,9 @@ Track Owl(const Sound& s, Random& random) {
   double t = 0.06;
   for (int h = 0; h < hoots; ++h) {
     const bool last = h == hoots - 1;
-    const double length = last || random.Uniform() < 0.3 ? random.Range(0.45, 0.7) : random.Range(0.13, 0.22);
-    if (t + length > s.seconds - 0.35) break;
+    double length = last || random.Uniform() < 0.3 ? random.Range(0.45, 0.7) : random.Range(0.13, 0.22);
+    if (h == 0) length = std::min(length, std::max(0.05, s.seconds - 0.35 - t));  // a short call still hoots
+    if (t + length > s.seconds - 0.35 && h > 0) break;
     const double f0 = s.frequencyLeft * random.Range(0.97, 1.03), f1 = s.frequencyRight * random.Range(0.97, 1.03);
     Track hoot(static_cast<size_t>(length * rate));
     Biquad breath = Biquad::BandPass(rate, f0 * 2.0, 3.0);
@@ -238,8 +239,9 @@ Track Raven(const Sound& s, Random& random) {
   const int caws = 2 + random.Int(3);
   double t = 0.04;
   for (int c = 0; c < caws; ++c) {
-    const double length = random.Range(0.2, 0.36);
-    if (t + length > s.seconds - 0.3) break;
+    double length = random.Range(0.2, 0.36);
+    if (c == 0) length = std::min(length, std::max(0.05, s.seconds - 0.3 - t));  // a short call still caws
+    if (t + length > s.seconds - 0.3 && c > 0) break;
     const double f0 = s.frequencyLeft * random.Range(0.92, 1.08), formant = s.frequencyRight * random.Range(0.9, 1.1);
     Biquad f1 = Biquad::BandPass(rate, formant, 4.0), f2 = Biquad::BandPass(rate, formant * 1.9, 5.0),
            f3 = Biquad::BandPass(rate, formant * 3.1, 6.0), jitterFilter = Biquad::LowPass(rate, 60.0);
