@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,11 +14,22 @@
 #include <d3d9.h>
 
 #include "D3DApplication/ScreensaverApp.h"
+#include "Engine/Graphics/EffectObjects/FarObject.h"
+#include "Engine/Graphics/EffectObjects/Fireflies.h"
+#include "Engine/Graphics/EffectObjects/Halos.h"
+#include "Engine/Graphics/EffectObjects/Impostors.h"
+#include "Engine/Graphics/EffectObjects/Leaves.h"
+#include "Engine/Graphics/EffectObjects/ObjectList.h"
+#include "Engine/Graphics/EffectObjects/ParticleRenderer.h"
+#include "Engine/Graphics/RenderQueue.h"
 #include "Engine/Graphics/Water/FogController.h"
+#include "Engine/Graphics/Water/ShallowWater.h"
 #include "Show/Creatures/UnitManager.h"
+#include "Show/Scene/HaloGroups.h"
 #include "Show/Scene/InteractiveMode.h"
 #include "Show/Scene/RandomSoundPlayer.h"
 #include "Show/Scene/SceneCameras.h"
+#include "Show/Scene/SceneObjectsSetup.h"
 
 class Camera;
 class GeomObject;
@@ -91,46 +103,46 @@ public:
 protected:
   // The feature set-up steps of InitScene and the feature steps of a frame. Empty here: each feature's own
   // step fills its hook.
-  virtual void InitSkybox() {}
-  virtual void BindFogController() {}
+  virtual void InitSkybox();
+  virtual void BindFogController();
   virtual void InitVertexColorMaterials() {}
   virtual void InitMultiMaterials() {}
-  virtual void InitWaterFog() {}
-  virtual void InitWater() {}
-  virtual void InitGlass() {}
+  virtual void InitWaterFog();
+  virtual void InitWater();
+  virtual void InitGlass();
   virtual void InitLightGroups() {}
   virtual void InitBumpObjects() {}
-  virtual void InitHalos() {}
-  virtual void InitImpostors() {}
+  virtual void InitHalos();
+  virtual void InitImpostors();
   virtual void BindAllColorRamps() {}
-  virtual void InitRotationObjects() {}
-  virtual void InitLeaves() {}
-  virtual void InitFireflies() {}
+  virtual void InitRotationObjects();
+  virtual void InitLeaves();
+  virtual void InitFireflies();
   virtual void GroupMaterials() {}
   virtual void ApplyMaterialGroupTuning() {}
   virtual void InitBumpInformation() {}
   virtual void InitExpHeightFog() {}
   virtual void InitFlames() {}
-  virtual void InitSteam() {}
-  virtual void InitFireParticles() {}
+  virtual void InitSteam();
+  virtual void InitFireParticles();
   virtual void InitLiquid() {}
   virtual void InitLanterns() {}
 
-  virtual void UpdateRotationObjects() {}
-  virtual void RenderWaterTextures() {}
-  virtual void RenderFarObjects() {}
+  virtual void UpdateRotationObjects();
+  virtual void RenderWaterTextures();
+  virtual void RenderFarObjects();
   virtual void UpdateCauldronBubbles() {}
   virtual void UpdateLightGroups() {}
   virtual void RenderBumpObjects() {}
-  virtual void RenderImpostors() {}
-  virtual void RenderWaterSpecular() {}
-  virtual void RenderWaterFogObject() {}
+  virtual void RenderImpostors();
+  virtual void RenderWaterSpecular();
+  virtual void RenderWaterFogObject();
   virtual void RenderFlamesAndGlass() {}
-  virtual void RenderSteam() {}
-  virtual void UpdateFireParticles() {}
-  virtual void RenderHalos() {}
-  virtual void RenderFireflies() {}
-  virtual void RenderMoonGlow() {}
+  virtual void RenderSteam();
+  virtual void UpdateFireParticles();
+  virtual void RenderHalos();
+  virtual void RenderFireflies();
+  virtual void RenderMoonGlow();
   virtual void ApplyExpHeightFog() {}
   virtual void SetFogEnabled(bool /*enabled*/) {}
 
@@ -183,6 +195,35 @@ protected:
   int m_ShownUnit = -1;
   int m_LastShownUnit = -1;
   std::uint64_t m_UnitChanges = 0;
+
+  // Sky, water, halos, glass, impostors, rotors, leaves, fireflies, steam and fire.
+  void PrewarmParticles(CParticleRenderer &system);
+  RenderQueue m_FarObjects;
+  std::vector<std::unique_ptr<FarObject>> m_ReflectedSkyEntries;
+  RenderQueue m_ReflectedSky;
+  ShallowWater m_Water;
+  bool m_bWaterEnabled = true;
+  GeomObject *m_pWaterFog = nullptr;
+  std::shared_ptr<CObjectList> m_UnderwaterObjects;
+  std::shared_ptr<CObjectList> m_AbovewaterObjects;
+  RenderQueue m_Halos;
+  HaloSet m_InstancedHalos;
+  HaloGroups m_HaloGroups;
+  RenderQueue m_Glass;
+  std::vector<std::unique_ptr<ImpostorBatch>> m_Impostors;
+  std::vector<RotationObject> m_RotationObjects;
+  std::unique_ptr<LeavesManager> m_Leaves;
+  std::vector<LeavesGroup> m_LeavesGroups;
+  // Whether the foliage sways; on unless a test turns it off before the set-up.
+  bool m_bLeavesAnimated = true;
+  std::vector<std::unique_ptr<CFireflies>> m_Fireflies;
+  // The swarms' box sizes as last tuned, by swarm prefix; the boxes keep their set-up size.
+  std::map<std::string, D3DXVECTOR3> m_FireflySizes;
+  CParticleRenderer m_Steam;
+  // Each fire system on the heap, so that the tuning setters' pointers into it stay valid as the list grows.
+  std::vector<std::unique_ptr<CParticleRenderer>> m_FireParticles;
+  // What the pre-warm of every particle system carries over below one step.
+  float m_PrewarmRemainder = 0.0f;
 
   FirstFrameValues m_FirstFrame;
   bool m_bFirstFrameDone = false;
