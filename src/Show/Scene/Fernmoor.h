@@ -21,6 +21,7 @@
 #include "Engine/Graphics/EffectObjects/Leaves.h"
 #include "Engine/Graphics/EffectObjects/ObjectList.h"
 #include "Engine/Graphics/EffectObjects/ParticleRenderer.h"
+#include "Engine/Graphics/EffectObjects/SceneObjects.h"
 #include "Engine/Graphics/RenderQueue.h"
 #include "Engine/Graphics/Water/FogController.h"
 #include "Engine/Graphics/Water/ShallowWater.h"
@@ -198,6 +199,15 @@ protected:
 
   // Sky, water, halos, glass, impostors, rotors, leaves, fireflies, steam and fire.
   void PrewarmParticles(CParticleRenderer &system);
+  void RenderWithFarProjection(RenderQueue &list);
+  void RenderReflectedEffects();
+  bool AcceptWaterObject(GeomObject *object, bool above);
+  void BindLeavesGroup(Leaves &entry, const LeavesGroup &group);
+  // Frees with the main scene an object taken out of its table but still drawn by others.
+  void KeepRemovedObject(Object *object);
+  // The main scene's objects as the effect objects see them.
+  CSceneObjectTable *SceneTable();
+  std::unique_ptr<CSceneObjectTable> m_SceneTable;
   RenderQueue m_FarObjects;
   std::vector<std::unique_ptr<FarObject>> m_ReflectedSkyEntries;
   RenderQueue m_ReflectedSky;

@@ -49,6 +49,10 @@ public:
   D3DXVECTOR4 m_WaveDistortX{0, 0, 0, 0}, m_WaveDistortY{0, 0, 0, 0}, m_WaveDistortZ{0, 0, 0, 0};
   D3DXVECTOR4 m_WaveDirX{0, 0, 0, 0}, m_WaveDirY{0, 0, 0, 0};
   D3DXVECTOR4 m_WaveSpeed{0, 0, 0, 0};
+  D3DXVECTOR4 m_LightingWaveScale{0, 0, 0, 0}, m_LightingScaleBias{0, 0, 0, 0};
+  // Lighting of the leaves on, and whether that changed since the effect last took it.
+  bool m_Lighting = false;
+  bool m_LightingChanged = false;
   std::string m_ObjectName;
   bool m_StartRequested = true;
   bool m_Running = false;
