@@ -3,6 +3,12 @@
 #include "EffectTestSupport.h"
 #include "Engine/Graphics/Effect.h"
 #include "Engine/Graphics/LuaMetaText.h"
+#include "Engine/Graphics/LuaSandbox.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
 
 using effects_test::LogCapture;
 using effects_test::MemoryStorage;
@@ -99,6 +105,71 @@ TEST_F(MetaText, RequireRunsEachLibraryOncePerUpdate) {
   EXPECT_TRUE(log.Has("Error LoadLuaLibraries in file 'Broken.lua' = 1 \n")) << log.Text();
   EXPECT_FALSE(log.Has("Absent"));
   EXPECT_EQ(storage.openCount, 0);
+}
+
+namespace {
+// The precompiled form of a chunk, as another state dumps it.
+int AppendDump(lua_State *, const void *data, size_t size, void *out) {
+  static_cast<std::string *>(out)->append(static_cast<const char *>(data), size);
+  return 0;
+}
+std::string Precompiled(const std::string &code) {
+  lua_State *L = luaL_newstate();
+  std::string dump;
+  if (luaL_loadstring(L, code.c_str()) == 0) lua_dump(L, AppendDump, &dump);
+  lua_close(L);
+  return dump;
+}
+}  // namespace
+
+TEST_F(MetaText, ChunksLoadOnlyAsText) {
+  // Text still loads through both functions, from a string or from a reader.
+  EXPECT_EQ(Expand("<lua>print(loadstring('return 1 + 1')(), load('return 3')(), "
+                   "load((function() local n = 0 return function() n = n + 1 "
+                   "if n == 1 then return 'return ' elseif n == 2 then return 4 end end end)())())</lua>"),
+            "234");
+  // A dumped function comes back as an error, never as code, however it is handed over.
+  EXPECT_EQ(Expand("<lua>local f, e = loadstring(string.dump(function() return 1 end), '=dumped') "
+                   "print(tostring(f), e)</lua>"),
+            "nildumped: attempt to load a binary chunk");
+  const char *const paths[] = {
+      "local f = loadstring(string.dump(function() end), 'x') print(type(f))",
+      "local f = load(string.dump(function() end), 'x', 'b') print(type(f))",
+      "local d = string.dump(function() end) local f = load(function() local s = d d = nil return s end) print(type(f))",
+      "local f = loadstring('\\xEF\\xBB\\xBF#!\\n' .. string.dump(function() end)) print(type(f))",
+  };
+  for (const char *code : paths) EXPECT_EQ(Expand(std::string("<lua>") + code + "</lua>"), "nil") << code;
+  // The storage's loader refuses a precompiled library and the block goes on.
+  const std::string dump = Precompiled("planted = 'yes'");
+  ASSERT_FALSE(dump.empty());
+  storage.Put("Planted.lua", dump);
+  LogCapture log;
+  EXPECT_EQ(Expand("<lua>require('Planted') print(tostring(planted))</lua>"), "nil");
+  EXPECT_TRUE(log.Has("Error LoadLuaLibraries in file 'Planted.lua' = 1 \n")) << log.Text();
+  EXPECT_TRUE(log.Has("binary chunk")) << log.Text();
+}
+
+TEST_F(MetaText, ABlockThatNeverEndsIsStoppedAndTheNextOneRuns) {
+  struct Case {
+    const char *code;
+    int line;
+  } cases[] = {
+      {"while true do end", 1},
+      {"local n = 0\nwhile true do n = n + 1 end", 2},
+      // The script's own protected calls and coroutines cannot swallow the stop.
+      {"while true do pcall(function() while true do end end) end", 1},
+      {"while true do coroutine.resume(coroutine.create(function() while true do end end)) end", 1},
+      {"local function f() return f() end f()", 1},
+  };
+  for (const Case &c : cases) {
+    LogCapture log;
+    EXPECT_EQ(Expand(std::string("<lua>print('a') ") + c.code + "</lua><lua>print('b')</lua>"), "ab") << c.code;
+    const std::string line = "LUA: script \"TEST.XML block 0\" stopped at line " + std::to_string(c.line) +
+                             ": it ran past " + std::to_string(LuaSandbox::DefaultInstructionLimit) + " instructions\n";
+    EXPECT_EQ(log.Count(line), 1u) << c.code << "\n" << log.Text();
+    EXPECT_TRUE(log.Has("instruction limit reached")) << c.code;
+    EXPECT_FALSE(log.Has("block 1\"")) << c.code;
+  }
 }
 
 TEST_F(MetaText, PrintToLogNamesFileAndBlock) {

@@ -8,6 +8,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "Engine/Graphics/LuaSandbox.h"
 #include "Engine/Storage/Storage.h"
 #include "Engine/Storage/StorageFile.h"
 #include "Engine/Utils/Log.h"
@@ -22,10 +23,6 @@ int g_CurrentBlockIndex = -1;
 Storage::IStorage *g_LibraryStorage = nullptr;
 const char *const g_LibraryTemplates[] = {"?.lua", "?"};
 
-// Functions of the opened libraries that reach outside the process; scripts only write text.
-const char *const g_RemovedBase[] = {"dofile", "loadfile"};
-const char *const g_RemovedOs[] = {"execute", "remove", "rename", "exit", "getenv", "tmpname"};
-
 bool ArgumentText(lua_State *L, int index, std::string *text) {
   int type = lua_type(L, index);
   if (type != LUA_TSTRING && type != LUA_TNUMBER) return false;
@@ -35,10 +32,10 @@ bool ArgumentText(lua_State *L, int index, std::string *text) {
   return true;
 }
 
-// Runs a chunk; on failure leaves the message in *error.
+// Runs a chunk of text under the sandbox's bound; on failure leaves the message in *error.
 bool RunChunk(lua_State *L, const std::string &code, const std::string &chunkName, std::string *error) {
-  int status = luaL_loadbuffer(L, code.data(), code.size(), chunkName.c_str());
-  if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
+  int status = LuaSandbox::LoadText(L, code.data(), code.size(), chunkName.c_str());
+  if (status == 0) status = LuaSandbox::Call(L, 0, LUA_MULTRET);
   if (status == 0) {
     lua_settop(L, 0);
     return true;
@@ -124,25 +121,7 @@ LuaHost::~LuaHost() {
   if (state) lua_close(state);
 }
 
-void LuaHost::OpenLibraries() {
-  static const lua_CFunction openers[] = {luaopen_base, luaopen_table, luaopen_math, luaopen_string, luaopen_os};
-  for (lua_CFunction open : openers) {
-    lua_pushcfunction(state, open);
-    if (lua_pcall(state, 0, 0, 0) != 0) lua_pop(state, 1);
-  }
-  for (const char *name : g_RemovedBase) {
-    lua_pushnil(state);
-    lua_setglobal(state, name);
-  }
-  lua_getglobal(state, "os");
-  if (lua_istable(state, -1))
-    for (const char *name : g_RemovedOs) {
-      lua_pushnil(state);
-      lua_setfield(state, -2, name);
-    }
-  lua_pop(state, 1);
-  lua_settop(state, 0);
-}
+void LuaHost::OpenLibraries() { LuaSandbox::Open(state); }
 
 void LuaHost::InitStandard(Storage::IStorage *libraryStorage) {
   if (state) lua_close(state);
