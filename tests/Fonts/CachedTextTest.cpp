@@ -67,6 +67,9 @@ TEST_F(CachedTextTest, AddTextSnapsToHalfPixelsAndReturnsTheTruncatedWidth) {
   EXPECT_EQ(text.AddText("AV", {0, 0}, kWhite, 0.55f), 22);  // 40 x 0.55 = 22.000002 or 21.99...: truncated
   EXPECT_EQ(text.AddText("A", {0, 0}, kWhite, 1.1f), 24);    // 24.2
   EXPECT_EQ(text.m_CharCount, 3u + 2u + 1u);
+  // Widths past what an int holds saturate.
+  EXPECT_EQ(text.AddText("AV", {0, 0}, kWhite, 1e9f), 2147483520);
+  EXPECT_EQ(text.AddText("AV", {0, 0}, kWhite, -1e9f), -2147483647 - 1);
 
   text.Clear();
   text.AddText("A", {10.7f, 20.2f}, kWhite, 1);

@@ -1,5 +1,6 @@
 #include "Engine/Graphics/CachedText.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Engine/Graphics/Font.h"
@@ -44,7 +45,10 @@ int CachedText::AddText(const std::string &text, const D3DXVECTOR2 &position, co
   }
   m_Items.push_back(std::move(item));
   m_CharCount += static_cast<unsigned int>(text.size());
-  return static_cast<int>(MeasureText(text, scale));
+  // A font's advances (or a scale) can make a width no int holds: it saturates instead.
+  const float width = MeasureText(text, scale);
+  if (std::isnan(width)) return 0;
+  return static_cast<int>(std::clamp(width, -2147483648.0f, 2147483520.0f));
 }
 
 void CachedText::AddAlignedText(const std::string &text, const D3DXVECTOR2 &position, const D3DXVECTOR2 &alignment,
