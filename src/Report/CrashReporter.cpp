@@ -183,6 +183,7 @@ std::string AttachmentName(const std::string &path) {
 }
 
 int AskAndSend(const std::vector<std::string> &files, const MailSettings &mail, std::string *keptIn) {
+  for (const std::string &file : files) AddSymbols(file);
   if (!mail.IsSet()) {
     // Nowhere to send: the report stays with the user, who is told where.
     const std::string folder = KeptReportFolder();

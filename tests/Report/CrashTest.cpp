@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -118,7 +120,8 @@ TEST_F(Crash, ACrashWritesItsDumpAndTheRelaunchedReportMailsItOnceTheUserAgrees)
   const std::string dump = Read(m_Dir / "tmp/minidump.dmp");
   for (const char *piece : {"FERNMOOR MINIDUMP 1\n", "\nException: 0xc0000005\n", "\nSignal: 11\n", "\nAccessed: 0x8\n",
                             "\nRegisters:\n", "\nrip=0x", "\nStack:\n0x", "\nModules:\n", "crash_child\n",
-                            "\nStream 10:\nBuild Hash: fernmoor_42\n", "\nEnd\n"})
+                            "\nStream 10:\nBuild Hash: fernmoor_42\n", "\nSymbols:\n0x",
+                            "crash_child!(anonymous namespace)::CrashOnPurpose()+0x", "crash_child!main+0x", "\nEnd\n"})
     EXPECT_NE(dump.find(piece), std::string::npos) << piece << " in\n" << dump.substr(0, 2000);
 
   const std::vector<LoopbackSmtpServer::Mail> mails = server.Mails();
@@ -206,6 +209,32 @@ TEST_F(Crash, DontSendAndTheCloseBoxSendNothingAndStoreNothing) {
   EXPECT_EQ(CrashReporter::AskAndSend({m_Log, m_Dir / "tmp/none.dmp"}, mail), IDYES);
   EXPECT_EQ(server.Mails().size(), 1u);
   EXPECT_EQ(Stored(), CrashReporter::Today());
+}
+
+// A function of this program whose name the dump's symbols must give back.
+__attribute__((noinline)) int KnownFunctionOfTheTest(int x) { return x * 3 + 1; }
+
+TEST_F(Crash, TheReportNamesTheFunctionsOfTheDumpsStack) {
+  const auto address = reinterpret_cast<std::uintptr_t>(&KnownFunctionOfTheTest);
+  char frames[64];
+  std::snprintf(frames, sizeof frames, "0x%llx\n0x%llx\n", static_cast<unsigned long long>(address + 1),
+                static_cast<unsigned long long>(address + 2));
+  const std::string path = m_Dir.Write("tmp/minidump.dmp", std::string("FERNMOOR MINIDUMP 1\nStack:\n") + frames +
+                                                              "0x10\nModules:\n" + Read("/proc/self/maps") + "End\n");
+  EXPECT_TRUE(CrashReporter::AddSymbols(path));
+  const std::string dump = Read(path);
+  const size_t symbols = dump.find("\nSymbols:\n");
+  ASSERT_NE(symbols, std::string::npos) << dump.substr(0, 400);
+  EXPECT_NE(dump.find("KnownFunctionOfTheTest(int)+0x1\n", symbols), std::string::npos)
+      << dump.substr(symbols);
+  EXPECT_NE(dump.find("KnownFunctionOfTheTest(int)+0x2\n", symbols), std::string::npos);
+  EXPECT_NE(dump.find("0x10 ?\n", symbols), std::string::npos);
+  EXPECT_EQ(dump.substr(dump.size() - 4), "End\n");
+  // Done once: a second pass leaves the dump as it is; a file that is no dump is left alone.
+  EXPECT_TRUE(CrashReporter::AddSymbols(path));
+  EXPECT_EQ(Read(path), dump);
+  EXPECT_FALSE(CrashReporter::AddSymbols(m_Log));
+  EXPECT_EQ(Read(m_Log), "12:00:00:0000 - Fernmoor Test 1.0\n");
 }
 
 TEST(CrashReport, AttachmentNames) {

@@ -3,11 +3,8 @@
 // for a broken machine, never by the clock of a verdict.
 #pragma once
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,19 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackSockets.h"
+
 class LoopbackHttpServer {
 public:
   explicit LoopbackHttpServer(bool hold = false) : m_Hold(hold) {
-    m_Listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_Listen, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    listen(m_Listen, 16);
-    socklen_t length = sizeof address;
-    getsockname(m_Listen, reinterpret_cast<sockaddr *>(&address), &length);
-    m_Port = ntohs(address.sin_port);
-    pipe2(m_Wake, O_CLOEXEC);
+    m_Listen = ListenOnLoopback(16, m_Port);
+    (void)!pipe2(m_Wake, O_CLOEXEC);
     m_Thread = std::thread([this] { Serve(); });
   }
   ~LoopbackHttpServer() {
@@ -86,7 +77,7 @@ private:
       if (fds[1].revents) return;
       const int client = accept4(m_Listen, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
-      std::string text = ReadRequest(client);
+      std::string text = ReadHttpRequest(client, m_Wake[0]);
       {
         std::unique_lock<std::mutex> lock(m_Mutex);
         if (!text.empty()) m_Requests.push_back(text);
@@ -101,28 +92,6 @@ private:
       (void)!write(client, reply, sizeof reply - 1);
       close(client);
     }
-  }
-
-  std::string ReadRequest(int client) {
-    std::string text;
-    char buffer[4096];
-    size_t needed = std::string::npos;
-    while (needed == std::string::npos || text.size() < needed) {
-      pollfd fds[2] = {{client, POLLIN, 0}, {m_Wake[0], POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) continue;
-      if (fds[1].revents) break;
-      const ssize_t got = read(client, buffer, sizeof buffer);
-      if (got <= 0) break;
-      text.append(buffer, static_cast<size_t>(got));
-      const size_t end = text.find("\r\n\r\n");
-      if (end != std::string::npos && needed == std::string::npos) {
-        size_t body = 0;
-        const size_t at = text.find("Content-Length: ");
-        if (at != std::string::npos && at < end) body = std::stoul(text.substr(at + 16));
-        needed = end + 4 + body;
-      }
-    }
-    return text;
   }
 
   bool m_Hold;

@@ -3,11 +3,8 @@
 // it accepts: the envelope, the data and whether the session was encrypted by then.
 #pragma once
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <openssl/err.h>
@@ -22,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackSockets.h"
+
 class LoopbackSmtpServer {
 public:
   struct Mail {
@@ -34,15 +33,7 @@ public:
   // With `certificateFile` (a path to write), STARTTLS is offered with a new self-signed certificate kept there.
   explicit LoopbackSmtpServer(const std::string &certificateFile = "") {
     if (!certificateFile.empty()) MakeCertificate(certificateFile);
-    m_Listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_Listen, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    listen(m_Listen, 4);
-    socklen_t length = sizeof address;
-    getsockname(m_Listen, reinterpret_cast<sockaddr *>(&address), &length);
-    m_Port = ntohs(address.sin_port);
+    m_Listen = ListenOnLoopback(4, m_Port);
     (void)!pipe2(m_Wake, O_CLOEXEC);
     m_Thread = std::thread([this] { Serve(); });
   }

@@ -15,6 +15,8 @@
 
 #include "wininet.h"
 
+#include "../Support/LoopbackSockets.h"
+
 namespace {
 
 // Accepts one connection, reads one request (headers and the body its Content-Length gives), then answers 204
@@ -22,16 +24,9 @@ namespace {
 class OneShotServer {
  public:
   explicit OneShotServer(bool answerAtOnce) : m_answerAtOnce(answerAtOnce) {
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    listen(m_listen, 1);
-    socklen_t length = sizeof address;
-    getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    int port = 0;
+    m_listen = ListenOnLoopback(1, port);
+    m_port = static_cast<INTERNET_PORT>(port);
     m_thread = std::thread([this] { Serve(); });
   }
   ~OneShotServer() {
@@ -53,21 +48,7 @@ class OneShotServer {
  private:
   void Serve() {
     const int client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-    std::string text;
-    char buffer[4096];
-    size_t needed = std::string::npos;
-    while (client >= 0 && (needed == std::string::npos || text.size() < needed)) {
-      const ssize_t got = read(client, buffer, sizeof buffer);
-      if (got <= 0) break;
-      text.append(buffer, static_cast<size_t>(got));
-      const size_t end = text.find("\r\n\r\n");
-      if (end != std::string::npos && needed == std::string::npos) {
-        size_t body = 0;
-        const size_t at = text.find("Content-Length: ");
-        if (at != std::string::npos && at < end) body = std::stoul(text.substr(at + 16));
-        needed = end + 4 + body;
-      }
-    }
+    const std::string text = client >= 0 ? ReadHttpRequest(client) : std::string();
     m_request.set_value(text);
     if (m_answerAtOnce) Release(true);
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -49,9 +49,13 @@ void MarkReportSent();
 // reports from here.
 [[noreturn]] void ReportError(const std::function<void()> &closeLog, const std::string &logPath);
 
+// Adds the names of the dump's stack addresses (its "Symbols:" part), looked up in the modules its map names;
+// false when the file is not a dump of ours or has no stack. Done once per dump.
+bool AddSymbols(const std::string &dumpPath);
+
 // A file's name in the mail: the part after the last separator, ".log" (exactly) shown as ".txt".
 std::string AttachmentName(const std::string &path);
-// The report dialog. With a mail server set: asks, and on "yes" calls the report-sent hook and mails the files
+// The report dialog (a dump among the files gets its symbols first). With a mail server set: asks, and on "yes" calls the report-sent hook and mails the files
 // that exist; the answer (IDYES or IDNO). Without one: keeps the files in the user's folder and says where
 // (IDOK); `keptIn` receives the folder.
 int AskAndSend(const std::vector<std::string> &files, const MailSettings &mail, std::string *keptIn = nullptr);

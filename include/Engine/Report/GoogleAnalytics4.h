@@ -49,6 +49,14 @@ public:
   void SendPageView(const std::string &page);
   void SendTiming(unsigned int milliseconds);
 
+  // The same calls under the settings program's names.
+  void SetUserLanguage(const std::string &text) { SetLanguage(text); }
+  void SendNamedEvent(const std::string &name) { SendEvent(name); }
+  void SendEvent(const std::string &name, std::map<std::string, std::string> parameters) {
+    SendEventWithParams(name, std::move(parameters));
+  }
+  void ScreenView(const std::string &screen) { SendPageView(screen); }
+
   static std::string UrlEncode(const std::string &text);
   static bool IsNumber(const std::string &text);
 

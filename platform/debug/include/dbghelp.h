@@ -11,6 +11,7 @@
 #include "wintypes.h"
 
 typedef std::uint32_t ULONG32;
+typedef DWORD64 *PDWORD64;
 
 typedef enum _MINIDUMP_TYPE { MiniDumpNormal = 0x00000000 } MINIDUMP_TYPE;
 
@@ -43,3 +44,38 @@ BOOL WINAPI MiniDumpWriteDump(HANDLE process, DWORD processId, HANDLE file, MINI
                               PMINIDUMP_CALLBACK_INFORMATION callbackParam);
 typedef BOOL(WINAPI *MINIDUMPWRITEDUMP)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
                                         PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
+
+// Symbols of the addresses in a dump. A module is given by its file and the base it had in the dumped process
+// (the start of its first mapping in the dump's module map); its ELF symbol tables give the names.
+#define MAX_SYM_NAME 2000
+#define SYMOPT_UNDNAME 0x00000002
+
+typedef struct _SYMBOL_INFO {
+  ULONG SizeOfStruct;
+  ULONG TypeIndex;
+  DWORD64 Reserved[2];
+  ULONG Index;
+  ULONG Size;
+  DWORD64 ModBase;
+  ULONG Flags;
+  DWORD64 Value;
+  DWORD64 Address;
+  ULONG Register;
+  ULONG Scope;
+  ULONG Tag;
+  ULONG NameLen;
+  ULONG MaxNameLen;
+  CHAR Name[1];
+} SYMBOL_INFO, *PSYMBOL_INFO;
+
+// SYMOPT_UNDNAME gives demangled names.
+DWORD WINAPI SymSetOptions(DWORD options);
+// Only with invadeProcess FALSE: the modules come from SymLoadModuleEx.
+BOOL WINAPI SymInitialize(HANDLE process, PCSTR userSearchPath, BOOL invadeProcess);
+// `imageName` is the module's file; the file handle, module name, size, data and flags are not used. Returns the
+// base, 0 when the file is not a 64-bit ELF file.
+DWORD64 WINAPI SymLoadModuleEx(HANDLE process, HANDLE file, PCSTR imageName, PCSTR moduleName, DWORD64 baseOfDll,
+                               DWORD dllSize, PVOID data, DWORD flags);
+// The function that holds the address, its name in `symbol->Name` (MaxNameLen characters with the terminator).
+BOOL WINAPI SymFromAddr(HANDLE process, DWORD64 address, PDWORD64 displacement, PSYMBOL_INFO symbol);
+BOOL WINAPI SymCleanup(HANDLE process);
