@@ -43,7 +43,8 @@ std::string ReadLines(const std::string &path) {
 }  // namespace
 
 bool PathListFile::ReadFile(const std::string &path) {
-  const std::size_t slash = path.rfind('\\');
+  // The platform gives paths back with "/", so either separator ends the folder.
+  const std::size_t slash = path.find_last_of("\\/");
   const std::string base = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   return Parse(base, ReadLines(path));
 }

@@ -42,6 +42,15 @@ TEST_F(PathListFileTest, RelativeEntryOfAnImportedFileGetsTheFilesFolder) {
   EXPECT_EQ(Entries(list), std::vector<std::string>{song});
 }
 
+// The file chooser gives paths back with "/": the playlist's folder is found the same.
+TEST_F(PathListFileTest, RelativeEntryOfAFileNamedWithSlashesGetsTheFilesFolder) {
+  m_Dir.Write("Lists/song.mp3", "x");
+  m_Dir.Write("Lists/mix.m3u", "song.mp3\n");
+  PathListFile list;
+  EXPECT_TRUE(list.ReadFile(m_Dir / "Lists/mix.m3u"));
+  EXPECT_EQ(Entries(list), std::vector<std::string>{m_Dir / "Lists/song.mp3"});
+}
+
 TEST_F(PathListFileTest, AbsoluteEntryIsTriedBehindTheFolderFirstThenAsItIs) {
   const std::string absolute = Touch("Music/a.ogg");
   m_Dir.Write("Lists/mix.m3u", "#EXTM3U\r\n" + absolute + "\r\n");

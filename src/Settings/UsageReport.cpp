@@ -1,0 +1,5 @@
+#include "UsageReport.h"
+
+void ReportSettingsSession(const CSettingsDlg &) {}
+
+void SendUsageEvent(const char *) {}
