@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include "Engine/Report/UsageReports.h"
 #include "Engine/Utils/Log.h"
 #include "ModuleLanguages.h"
 #include "ModuleNames.h"
@@ -52,6 +53,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     case ScreensaverMode::Settings: {
       InitializeWindows();
       SettingsDialog().DoModal(reinterpret_cast<HWND>(static_cast<UINT_PTR>(command.window)), 0);
+      // The client's "end" while the internet library is still there.
+      ReleaseSettingsAnalytics();
       CoUninitialize();
       return 0;
     }

@@ -4,13 +4,13 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "Engine/Report/UsageReports.h"
 #include "Engine/Utils/PlayerNotice.h"
 #include "Engine/Utils/RegistryHelpers.h"
 #include "Engine/Utils/StringFormat.h"
 #include "ModuleLanguages.h"
 #include "ModuleNames.h"
 #include "PlaylistDlg.h"
-#include "UsageReport.h"
 
 CSettingsDlg::CSettingsDlg() : CModalDialog(IDD_SETTINGS) {}
 
@@ -124,7 +124,11 @@ BOOL CSettingsDlg::OnInitDialog() {
   m_FollowCursor = GetDlgItem(IDC_FOLLOW_CURSOR);
 
   LoadSettings();
-  if (SUCCEEDED(EnumerateAdapters())) ReportSettingsSession(*this);
+  if (SUCCEEDED(EnumerateAdapters())) {
+    std::vector<RECT> monitors;
+    for (const MonitorRecord &monitor : m_Monitors) monitors.push_back(monitor.rect);
+    ReportSettingsSession(language, monitors);
+  }
 
   SetChecked(m_ExitOnMouse, Int("DisableOnMouseActivate") == 0);
   SendMessageA(m_CameraSpeed, TBM_SETRANGE, TRUE, MAKELONG(0, 4));
@@ -248,7 +252,7 @@ void CSettingsDlg::OnLanguageSelected() {
 }
 
 void CSettingsDlg::OnVisitWebsite() {
-  SendUsageEvent("VisitWebsiteClicked");
+  ReportVisitWebsiteClicked();
   const std::string address = WebsiteAddress(ModuleLanguages().GetLanguageTag()) + "?source=fernmoor&url=settings_more";
   ShellExecuteA(nullptr, nullptr, address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

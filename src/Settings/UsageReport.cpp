@@ -1,5 +1,0 @@
-#include "UsageReport.h"
-
-void ReportSettingsSession(const CSettingsDlg &) {}
-
-void SendUsageEvent(const char *) {}
