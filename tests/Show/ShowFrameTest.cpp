@@ -6,19 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "../platform_d3d9_gl/screenshot.h"
+#include "FrameCompare.h"
 #include "ShowAppSupport.h"
 
 namespace {
 
 using fernmoor::d3d9::testing::Picture;
-
-int ChannelDifference(D3DCOLOR a, D3DCOLOR b) {
-  int most = 0;
-  for (int shift = 0; shift < 24; shift += 8)
-    most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-  return most;
-}
 
 class ShowFrame : public showapp::ShowFixture {
 protected:
@@ -34,35 +27,10 @@ protected:
   }
 
   // One frame as the application draws it: the clear colour, then the scene.
-  Picture Frame() {
-    Picture picture;
-    EXPECT_EQ(m_Device->BeginScene(), D3D_OK);
-    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, m_Show->m_ClearColour, 1.0f, 0);
-    m_Show->UpdateFrame();
-    m_Show->RenderScene();
-    EXPECT_EQ(m_Device->EndScene(), D3D_OK);
-    IDirect3DSurface9 *target = nullptr;
-    if (FAILED(m_Device->GetRenderTarget(0, &target))) return picture;
-    if (fernmoor::d3d9::testing::ReadTarget(m_Device, target, &picture))
-      for (D3DCOLOR &c : picture.pixels) c |= 0xFF000000;
-    target->Release();
-    return picture;
-  }
+  Picture Frame() { return showapp::DrawShowFrame(m_Device, *m_Show); }
 
-  // Saves the frame and compares it with the kept reference of the name.
   void Compare(const Picture &frame, const std::string &name) {
-    std::string error;
-    ASSERT_TRUE(fernmoor::d3d9::testing::WritePng(name, frame, &error)) << error;
-    const std::string reference = std::string(FERNMOOR_SHOW_REFERENCES) + "/" + name;
-    if (std::getenv("FERNMOOR_UPDATE_REFERENCES") != nullptr)
-      ASSERT_TRUE(fernmoor::d3d9::testing::WritePng(reference, frame, &error)) << error;
-    Picture kept;
-    ASSERT_TRUE(fernmoor::d3d9::testing::ReadPng(reference, &kept, &error)) << error;
-    ASSERT_EQ(kept.width, frame.width);
-    ASSERT_EQ(kept.height, frame.height);
-    size_t off = 0;
-    for (size_t i = 0; i < kept.pixels.size(); ++i) off += ChannelDifference(kept.pixels[i], frame.pixels[i]) > 8;
-    EXPECT_LE(off, kept.pixels.size() / 100) << name << ": pixels off the reference by more than 8";
+    showapp::CompareWithReference(frame, FERNMOOR_SHOW_REFERENCES, name);
   }
 };
 
