@@ -22,11 +22,10 @@ namespace showapp {
 
 using CallLog = std::vector<std::string>;
 
-class TestShow : public Fernmoor {
+// The show with its inner parts open to the tests, its feature steps as the show runs them.
+class ShowAccess : public Fernmoor {
 public:
-  explicit TestShow(CallLog &calls) : Fernmoor(""), m_Calls(calls) {
-    onStep = [this](const char *step) { m_Calls.push_back(step); };
-  }
+  ShowAccess() : Fernmoor("") {}
 
   // The frame's part that the tests do not run: the device, the render device, the application clock.
   void Attach(IDirect3DDevice9 *device) {
@@ -64,6 +63,39 @@ public:
   using Fernmoor::m_ShownUnit;
   using Fernmoor::m_UnitChanges;
   using Fernmoor::m_Units;
+
+  using Fernmoor::m_BumpObjects;
+  using Fernmoor::m_CandleObjects;
+  using Fernmoor::m_Flames;
+  using Fernmoor::m_FogMaterials;
+  using Fernmoor::m_LanternRotation;
+  using Fernmoor::m_LightGroups;
+  using Fernmoor::m_MaterialGroups;
+  using Fernmoor::m_ColorRampTuning;
+  using Fernmoor::m_pSkyScene;
+  using Fernmoor::ApplyExpHeightFog;
+  using Fernmoor::ApplyMaterialGroupTuning;
+  using Fernmoor::BindAllColorRamps;
+  using Fernmoor::GroupMaterials;
+  using Fernmoor::InitBumpInformation;
+  using Fernmoor::InitBumpObjects;
+  using Fernmoor::InitExpHeightFog;
+  using Fernmoor::InitFlames;
+  using Fernmoor::InitLanterns;
+  using Fernmoor::InitLightGroups;
+  using Fernmoor::InitMultiMaterials;
+  using Fernmoor::InitVertexColorMaterials;
+  using Fernmoor::RenderBumpObjects;
+  using Fernmoor::SetFogEnabled;
+  using Fernmoor::UpdateLightGroups;
+};
+
+// The show whose feature hooks write their names into a call log, as does every step of a frame.
+class TestShow : public ShowAccess {
+public:
+  explicit TestShow(CallLog &calls) : m_Calls(calls) {
+    onStep = [this](const char *step) { m_Calls.push_back(step); };
+  }
 
   void MoveUnitsForCamera(Camera *camera) override {
     Record("MoveUnitsForCamera");

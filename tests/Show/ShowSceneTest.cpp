@@ -317,16 +317,17 @@ TEST_F(ShowScene, TuningChangesActOnTheFirstMatchingBeginning) {
   EXPECT_EQ(m_Show->m_RandomSounds.GetChannelCount(), 5);
 }
 
-TEST_F(ShowScene, TheBackgroundColourIsPackedByTruncation) {
+TEST_F(ShowScene, TheBackgroundColourIsPackedByTruncationClampedAtFull) {
   QuietSettings();
   m_Show->m_Tuning.FindOrCreate("BackgroundColor.R").Value(0).Set(1.5f);
   m_Show->m_Tuning.FindOrCreate("BackgroundColor.G").Value(0).Set(0.5f);
   m_Show->m_Tuning.FindOrCreate("BackgroundColor.B").Value(0).Set(0.25f);
   m_Show->InitScene();
-  EXPECT_EQ(m_Show->m_ClearColour, 0xFF7E7F3Fu);
+  // 1.5 is full red, not 382 wrapped to 0x7E.
+  EXPECT_EQ(m_Show->m_ClearColour, 0xFFFF7F3Fu);
   m_Show->m_Tuning.FindOrCreate("BackgroundColor.B").Value(0).Set(1.0f);
   m_Show->m_Tuning.NotifyChanged("BackgroundColor.B", 1.0f);
-  EXPECT_EQ(m_Show->m_ClearColour, 0xFF7E7FFFu);
+  EXPECT_EQ(m_Show->m_ClearColour, 0xFFFF7FFFu);
 }
 
 TEST_F(ShowScene, MovingTheMouseNeverEndsTheShowWhileTheLookAroundFollowsIt) {
@@ -501,9 +502,11 @@ TEST_P(ColourPacking, TruncatesOrRounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ColourPacking,
-                         ::testing::Values(PackCase{1.5f, 0.5f, 0.0f, 0xFF7E7F00u, 0xFFFF8000u},
+                         // Truncating packing clamps: above 1 is full, not wrapped (1.2 gives 255, not 50).
+                         ::testing::Values(PackCase{1.5f, 0.5f, 0.0f, 0xFFFF7F00u, 0xFFFF8000u},
+                                           PackCase{1.2f, 0.0f, 0.0f, 0xFFFF0000u, 0xFFFF0000u},
                                            PackCase{1.0f, 1.0f, 1.0f, 0xFFFFFFFFu, 0xFFFFFFFFu},
-                                           PackCase{-0.5f, 0.2f, 2.0f, 0xFF8133FEu, 0xFF0033FFu},
+                                           PackCase{-0.5f, 0.2f, 2.0f, 0xFF0033FFu, 0xFF0033FFu},
                                            PackCase{NAN, 0.0f, 0.0f, 0xFF000000u, 0xFF000000u}));
 
 TEST(SceneSetters, DegreesBecomeRadiansWithTheirFactors) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,11 @@
 #include "Engine/Graphics/RenderQueue.h"
 #include "Engine/Graphics/Water/FogController.h"
 #include "Engine/Graphics/Water/ShallowWater.h"
+#include "Engine/Scene/NoiseModifiers.h"
 #include "Show/Creatures/UnitManager.h"
 #include "Show/Scene/HaloGroups.h"
 #include "Show/Scene/InteractiveMode.h"
+#include "Show/Scene/LightGroup.h"
 #include "Show/Scene/RandomSoundPlayer.h"
 #include "Show/Scene/SceneCameras.h"
 #include "Show/Scene/SceneObjectsSetup.h"
@@ -35,7 +38,9 @@
 class Camera;
 class GeomObject;
 class Light;
+class Material;
 class SoundObject;
+class Technique;
 
 class Fernmoor : public CScreensaverApp {
 public:
@@ -106,46 +111,52 @@ protected:
   // step fills its hook.
   virtual void InitSkybox();
   virtual void BindFogController();
-  virtual void InitVertexColorMaterials() {}
-  virtual void InitMultiMaterials() {}
+  virtual void InitVertexColorMaterials();
+  virtual void InitMultiMaterials();
   virtual void InitWaterFog();
   virtual void InitWater();
   virtual void InitGlass();
-  virtual void InitLightGroups() {}
-  virtual void InitBumpObjects() {}
+  virtual void InitLightGroups();
+  virtual void InitBumpObjects();
   virtual void InitHalos();
   virtual void InitImpostors();
-  virtual void BindAllColorRamps() {}
+  virtual void BindAllColorRamps();
   virtual void InitRotationObjects();
   virtual void InitLeaves();
   virtual void InitFireflies();
-  virtual void GroupMaterials() {}
-  virtual void ApplyMaterialGroupTuning() {}
-  virtual void InitBumpInformation() {}
-  virtual void InitExpHeightFog() {}
-  virtual void InitFlames() {}
+  virtual void GroupMaterials();
+  virtual void ApplyMaterialGroupTuning();
+  virtual void InitBumpInformation();
+  virtual void InitExpHeightFog();
+  virtual void InitFlames();
   virtual void InitSteam();
   virtual void InitFireParticles();
   virtual void InitLiquid() {}
-  virtual void InitLanterns() {}
+  virtual void InitLanterns();
 
   virtual void UpdateRotationObjects();
   virtual void RenderWaterTextures();
   virtual void RenderFarObjects();
   virtual void UpdateCauldronBubbles() {}
-  virtual void UpdateLightGroups() {}
-  virtual void RenderBumpObjects() {}
+  virtual void UpdateLightGroups();
+  virtual void RenderBumpObjects();
   virtual void RenderImpostors();
   virtual void RenderWaterSpecular();
   virtual void RenderWaterFogObject();
-  virtual void RenderFlamesAndGlass() {}
+  virtual void RenderFlamesAndGlass();
   virtual void RenderSteam();
   virtual void UpdateFireParticles();
   virtual void RenderHalos();
   virtual void RenderFireflies();
   virtual void RenderMoonGlow();
-  virtual void ApplyExpHeightFog() {}
-  virtual void SetFogEnabled(bool /*enabled*/) {}
+  virtual void ApplyExpHeightFog();
+  virtual void SetFogEnabled(bool enabled);
+
+  // Lights, bump-mapped objects, materials, the height fog, flames and lanterns.
+  void BindColorRamps(const std::set<Material *> &materials);
+  void ApplyColorRamp(Material *material, float minimum, float maximum);
+  void CollectFogEffects(std::set<Technique *> &effects);
+  void RenderFlames();
 
   // The creatures: set up from the main scene, animated once a frame, and on a new camera moved to the places
   // it allows, one unit shown at a time.
@@ -234,6 +245,20 @@ protected:
   std::vector<std::unique_ptr<CParticleRenderer>> m_FireParticles;
   // What the pre-warm of every particle system carries over below one step.
   float m_PrewarmRemainder = 0.0f;
+
+  // Lights, bump-mapped objects, materials, the height fog, flames and lanterns.
+  std::vector<LightGroup> m_LightGroups;
+  std::vector<GeomObject *> m_BumpObjects;
+  std::set<GeomObject *> m_CandleObjects;
+  std::map<std::string, std::set<Material *>> m_MaterialGroups;
+  std::set<Material *> m_FogMaterials;
+  // The fog density the fog switch writes, read on its first use.
+  struct FogToggle {
+    bool read = false;
+    float density = 0.0f;
+  } m_FogToggle;
+  RenderQueue m_Flames;
+  std::shared_ptr<CNoiseRotation> m_LanternRotation = std::make_shared<CNoiseRotation>();
 
   FirstFrameValues m_FirstFrame;
   bool m_bFirstFrameDone = false;

@@ -17,6 +17,7 @@
 #include "Engine/Storage/StringsFile.h"
 #include "Engine/Utils/Log.h"
 #include "Show/Scene/CameraGroupsFile.h"
+#include "Show/Scene/SceneQuery.h"
 #include "Show/Scene/SceneSetters.h"
 #include "Show/Scene/SettingsValues.h"
 #include "Show/Scene/SkyScene.h"
@@ -26,26 +27,6 @@
 IDirect3DCubeTexture9 *LoadCubeTextureFromStorage(const char *name);
 
 namespace {
-
-// Every geometry object of the scene whose whole name one of the table's lines matches, once per line.
-template <typename Treat>
-void ForEachListedObject(Scene &scene, const char *table, Treat treat) {
-  std::vector<std::string> lines;
-  LoadStringsFile(table, lines);
-  for (const std::string &line : lines) {
-    if (line.empty()) continue;
-    std::regex pattern;
-    try {
-      pattern = std::regex(line, std::regex::ECMAScript);
-    } catch (const std::regex_error &) {
-      CLog::Print("FAILED to read the pattern \"%s\" of %s\n", line.c_str(), table);
-      continue;
-    }
-    for (auto &[name, object] : scene.m_Objects)
-      if (object->GetType() == Object::TypeGeomObject && std::regex_match(name, pattern))
-        treat(static_cast<GeomObject *>(object));
-  }
-}
 
 DWORD FloatBits(float value) {
   DWORD bits = 0;
@@ -73,7 +54,7 @@ void Fernmoor::AddBlended(GeomObject *object) {
 
 void Fernmoor::ApplyObjectTables() {
   Scene &scene = *m_pMainScene;
-  ForEachListedObject(scene, "alphablend_enable.txt", [this](GeomObject *object) {
+  ForEachListedGeomObject(scene, "alphablend_enable.txt", [this](GeomObject *object) {
     object->m_AlphaBlendSet = true;
     object->m_AlphaBlend = true;
     object->m_SrcBlendSet = true;
@@ -82,7 +63,7 @@ void Fernmoor::ApplyObjectTables() {
     object->m_DestBlend = D3DBLEND_INVSRCALPHA;
     AddBlended(object);
   });
-  ForEachListedObject(scene, "blendadd_enable.txt", [this](GeomObject *object) {
+  ForEachListedGeomObject(scene, "blendadd_enable.txt", [this](GeomObject *object) {
     object->m_AlphaBlendSet = true;
     object->m_AlphaBlend = true;
     object->m_SrcBlendSet = true;
@@ -91,7 +72,7 @@ void Fernmoor::ApplyObjectTables() {
     object->m_DestBlend = D3DBLEND_ONE;
     AddBlended(object);
   });
-  ForEachListedObject(scene, "custom_fog.txt", [this](GeomObject *object) {
+  ForEachListedGeomObject(scene, "custom_fog.txt", [this](GeomObject *object) {
     object->m_FogEnableSet = true;
     object->m_FogEnable = true;
     m_Tuning.Bind("Fog.Custom.Density", [object](float density) {
@@ -99,7 +80,7 @@ void Fernmoor::ApplyObjectTables() {
       object->m_FogDensitySet = true;
     });
   });
-  ForEachListedObject(scene, "fog_disable.txt", [](GeomObject *object) {
+  ForEachListedGeomObject(scene, "fog_disable.txt", [](GeomObject *object) {
     object->m_FogEnableSet = true;
     object->m_FogEnable = false;
     object->m_FogDensitySet = true;

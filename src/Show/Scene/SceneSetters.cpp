@@ -3,11 +3,12 @@
 namespace {
 
 uint32_t TruncatedChannel(float value) {
-  // The product goes through a wide integer so that values above 1 wrap in the low byte; what no integer holds
-  // (not a number, far out of range) gives 0.
+  // A value above 1 is full, not wrapped into the low byte (1.2 would give a dark 50); below 0, or not a
+  // number, is none.
   const float product = value * 255.0f;
-  if (!(product > -9.0e18f && product < 9.0e18f)) return 0;
-  return static_cast<uint32_t>(static_cast<int64_t>(product)) & 0xFFu;
+  if (product >= 255.0f) return 255;
+  if (!(product > 0.0f)) return 0;
+  return static_cast<uint32_t>(product);
 }
 
 }  // namespace

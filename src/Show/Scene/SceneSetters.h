@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-// 0xFF000000 | R << 16 | G << 8 | B with each channel the integer part of value x 255, low 8 bits kept (no
-// clamping).
+// 0xFF000000 | R << 16 | G << 8 | B with each channel the integer part of value x 255, limited to 0..255.
 uint32_t PackColourTruncating(float r, float g, float b);
 // As above, but each channel 255 from 1 up, 0 from 0 down, else the integer part of value x 255 + 0.5.
 uint32_t PackColourRounding(float r, float g, float b);
