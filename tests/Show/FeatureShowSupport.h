@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ShowAppSupport.h"
+#include "Engine/Graphics/EffectManager.h"
 #include "Engine/Graphics/GeomObject.h"
 #include "Engine/Graphics/Light.h"
 #include "Engine/Graphics/Material.h"
@@ -16,31 +17,17 @@
 
 namespace showapp {
 
-class FeatureFixture : public DeviceTest {
+class FeatureFixture : public ShowFixtureOf<ShowAccess> {
 protected:
+  FeatureFixture() : ShowFixtureOf("glade") {}
+  std::unique_ptr<ShowAccess> MakeShow() override { return std::make_unique<ShowAccess>(); }
   void SetUp() override {
-    DeviceTest::SetUp();
-    m_Environment = std::make_unique<app_testing::AppEnvironment>();
-    m_Packs.SetDirectory("glade");
-    m_Tables.SetDirectory(m_Files.Path());
-    Storage::CMainStorage::Instance()->AddStorage(&m_Tables, false);
-    Storage::CMainStorage::Instance()->AddStorage(&m_Packs, false);
-    m_Show = std::make_unique<ShowAccess>();
-    m_Show->Attach(m_Device);
-    m_Show->m_Settings.GetNode("DisableSound") = SettingsNode(1);
-    m_Show->m_Settings.GetNode("DisableMusic") = SettingsNode(1);
-    m_Log.Reset();
-  }
-  void TearDown() override {
-    if (m_Show) m_Show->Detach();
-    m_Show.reset();
-    Storage::CMainStorage::Instance()->RemoveStorage(&m_Packs);
-    Storage::CMainStorage::Instance()->RemoveStorage(&m_Tables);
-    m_Environment.reset();
-    DeviceTest::TearDown();
+    ShowFixtureOf::SetUp();
+    QuietSettings();
   }
   // The glade in the main scene, its object tree updated, as the scene start leaves it.
   void LoadGlade() {
+    EffectManager::Instance(Storage::CMainStorage::Instance())->SetMaterialSetName("FM");
     m_Show->m_pMainScene = new Scene(CRenderDevice::Instance());
     m_Show->m_pMainScene->SetTuningControl(&m_Show->m_Tuning);
     m_Show->m_pMainScene->LoadSceneFile("Fernmoor.SSS", nullptr);
@@ -62,17 +49,6 @@ protected:
   Light *LightNamed(const char *name) {
     return static_cast<Light *>(m_Show->m_pMainScene->FindObject(name, Object::TypeLight));
   }
-  // Advances the test clock by whole ticks of its fixed step until `seconds` more have passed.
-  static void Advance(float seconds) {
-    const float until = static_cast<float>(GetGlobalTimer()->GetTime()) + seconds;
-    while (static_cast<float>(GetGlobalTimer()->GetTime()) < until - 1e-4f) GetGlobalTimer()->Tick();
-  }
-
-  std::unique_ptr<app_testing::AppEnvironment> m_Environment;
-  TempDir m_Files;
-  Storage::CDiskStorage m_Packs;
-  Storage::CDiskStorage m_Tables;
-  std::unique_ptr<ShowAccess> m_Show;
 };
 
 }  // namespace showapp

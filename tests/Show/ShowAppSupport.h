@@ -139,17 +139,21 @@ private:
   CallLog &m_Calls;
 };
 
-// A device, the environment and the show, with the generated pack in the main storage.
-class ShowFixture : public DeviceTest {
+// A device, the environment and a show of the given kind, with a generated pack's directory and the tables a
+// test writes in the main storage.
+template <typename Show>
+class ShowFixtureOf : public DeviceTest {
 protected:
+  explicit ShowFixtureOf(const char *packs) : m_PackDirectory(packs) {}
+  virtual std::unique_ptr<Show> MakeShow() = 0;
   void SetUp() override {
     DeviceTest::SetUp();
     m_Environment = std::make_unique<app_testing::AppEnvironment>();
-    m_Packs.SetDirectory("packs");
+    m_Packs.SetDirectory(m_PackDirectory);
     m_Tables.SetDirectory(m_Files.Path());
     Storage::CMainStorage::Instance()->AddStorage(&m_Tables, false);
     Storage::CMainStorage::Instance()->AddStorage(&m_Packs, false);
-    m_Show = std::make_unique<TestShow>(m_Calls);
+    m_Show = MakeShow();
     m_Show->Attach(m_Device);
     m_Log.Reset();
   }
@@ -171,6 +175,20 @@ protected:
     const float until = static_cast<float>(GetGlobalTimer()->GetTime()) + seconds;
     while (static_cast<float>(GetGlobalTimer()->GetTime()) < until - 1e-4f) GetGlobalTimer()->Tick();
   }
+
+  const char *m_PackDirectory;
+  std::unique_ptr<app_testing::AppEnvironment> m_Environment;
+  TempDir m_Files;
+  Storage::CDiskStorage m_Packs;
+  Storage::CDiskStorage m_Tables;
+  std::unique_ptr<Show> m_Show;
+};
+
+// The show whose feature hooks are logged, on the generated woodland.
+class ShowFixture : public ShowFixtureOf<TestShow> {
+protected:
+  ShowFixture() : ShowFixtureOf("packs") {}
+  std::unique_ptr<TestShow> MakeShow() override { return std::make_unique<TestShow>(m_Calls); }
   // The position of `call` in the log, or -1.
   int IndexOf(const std::string &call) const {
     for (size_t i = 0; i < m_Calls.size(); ++i)
@@ -178,12 +196,7 @@ protected:
     return -1;
   }
 
-  std::unique_ptr<app_testing::AppEnvironment> m_Environment;
-  TempDir m_Files;
-  Storage::CDiskStorage m_Packs;
-  Storage::CDiskStorage m_Tables;
   CallLog m_Calls;
-  std::unique_ptr<TestShow> m_Show;
 };
 
 }  // namespace showapp
