@@ -215,15 +215,20 @@ Track Owl(const Sound& s, Random& random) {
     if (t + length > s.seconds - 0.35 && h > 0) break;
     const double f0 = s.frequencyLeft * random.Range(0.97, 1.03), f1 = s.frequencyRight * random.Range(0.97, 1.03);
     Track hoot(static_cast<size_t>(length * rate));
-    Biquad breath = Biquad::BandPass(rate, f0 * 2.0, 3.0);
+    Biquad breath = Biquad::BandPass(rate, f0 * 2.0, 2.0);
+    // A long hoot wavers in pitch and strength; every hoot scoops up into its note.
+    const bool wavering = length > 0.4;
+    const double waver = wavering ? 0.045 : 0.008, waverRate = wavering ? random.Range(8.0, 10.0) : 6.0;
     double phase = 0;
     for (size_t i = 0; i < hoot.size(); ++i) {
       const double tt = static_cast<double>(i) / rate, p = tt / length;
-      const double f = (f0 + (f1 - f0) * p * p) * (1.0 + 0.03 * std::sin(kPi * p)) *
-                       (1.0 + 0.006 * std::sin(kTwoPi * 6.0 * tt));
+      const double f = (f0 + (f1 - f0) * p * p) * (1.0 + 0.03 * std::sin(kPi * p)) * (1.0 - 0.1 * std::exp(-tt / 0.04)) *
+                       (1.0 + waver * std::sin(kTwoPi * waverRate * tt));
       phase += kTwoPi * f / rate;
-      const double voice = std::sin(phase) + 0.12 * std::sin(2 * phase) + 0.04 * std::sin(3 * phase);
-      hoot[i] = Envelope(tt, length, 0.04, 0.12) * (voice + 0.6 * breath.Run(random.Noise()));
+      const double voice = std::sin(phase) + 0.35 * std::sin(2 * phase) + 0.12 * std::sin(3 * phase) +
+                           0.05 * std::sin(4 * phase);
+      const double tremble = wavering ? 0.75 + 0.25 * std::sin(kTwoPi * waverRate * tt + 1.0) : 1.0;
+      hoot[i] = Envelope(tt, length, 0.04, 0.12) * tremble * (voice + 3.0 * breath.Run(random.Noise()));
     }
     AddAt(out, static_cast<long>(t * rate), hoot, false);
     t += length + (h == hoots - 2 ? random.Range(0.3, 0.45) : random.Range(0.08, 0.2));
