@@ -298,6 +298,49 @@ TEST_F(ScriptBindingsTest, MaterialsVisibilityNamesAndDistances) {
   EXPECT_FALSE(m_Log.Has("Stack size error"));
 }
 
+TEST_F(ScriptBindingsTest, AnimationsRunThroughTheWrappersController) {
+  ASSERT_TRUE(Run("door = s:GetObject('Door')\n"
+                  "door:AddAnimation('open', -10000000, -10000001)\n"
+                  "door:StartAnimation('open', 2, false, true)\n"));
+  Object *door = Find("Door");
+  EXPECT_TRUE(door->m_Playing);
+  EXPECT_EQ(door->m_LoopCount, 2);
+  EXPECT_EQ(Eval("door:IsAnimationStarted('open')"), "true");
+  EXPECT_EQ(Eval("door:IsAnimationStarted('shut')"), "false");
+  ASSERT_TRUE(Run("door:SetAnimationSpeed('open', 0.5)"));
+  EXPECT_FLOAT_EQ(door->m_AnimationTimer.GetSpeed(), 0.5f);
+  // A stop freezes the door where it is; it still counts as started.
+  ASSERT_TRUE(Run("door:StopAnimation('open', true)"));
+  EXPECT_FLOAT_EQ(door->m_AnimationTimer.GetSpeed(), 0.0f);
+  EXPECT_EQ(Eval("door:IsAnimationStarted('open')"), "true");
+  // The unblocked start is the same start.
+  ASSERT_TRUE(Run("door:StartUnblockedAnimation('open', 1, false, false)"));
+  EXPECT_TRUE(door->m_Playing);
+  ASSERT_TRUE(Run("door:IsAnimationStarted() door:SetAnimationSpeed('open', 'fast')"));
+  EXPECT_TRUE(m_Log.Has("Object Error: bad parameter(1) at function lua_Object::IsAnimationStarted. expected string\n"));
+  EXPECT_TRUE(m_Log.Has("Error: bad parameter(2) at function lua_Object::SetAnimationSpeeed. expected number\n"));
+  // The start-from-parent flag, alone or down the subtree; the wrapper's own settings.
+  ASSERT_TRUE(Run("dummy = s:GetObject('Body_Dummy01') dummy:SetStartAnimationFromParent(false, true) "
+                  "dummy:OutputDebugInfo(true) dummy:SetBoundingBoxSize(2.5)"));
+  EXPECT_FALSE(Find("Body_Dummy01")->m_AnimationEnabled);
+  EXPECT_FALSE(Find("Body_Bip02")->m_AnimationEnabled);
+  ASSERT_TRUE(Run("dummy:SetStartAnimationFromParent(true, false) dummy:SetStartAnimationFromParent(true)"));
+  EXPECT_TRUE(Find("Body_Dummy01")->m_AnimationEnabled);
+  EXPECT_FALSE(Find("Body")->m_AnimationEnabled);
+  EXPECT_TRUE(m_Log.Has("Error at function lua_Object::SetStartAnimationFromParent bad parameter 1 expected boolean.\n"));
+  lua_State *L = m_Host->GetState();
+  lua_getglobal(L, "Body_Dummy01");
+  auto *wrapper = static_cast<lua_Object *>(ScriptBinding::TestInstance(L, -1, lua_Object::ClassName));
+  lua_pop(L, 1);
+  ASSERT_NE(wrapper, nullptr);
+  EXPECT_TRUE(wrapper->debugOutput);
+  EXPECT_FLOAT_EQ(wrapper->boundingBoxSize, 2.5f);
+  // The world matrix of another object as this one's local matrix.
+  ASSERT_TRUE(Run("s:GetObject('Stone'):SetMatrixFromObjectAbs(s:GetObject('Lantern'))"));
+  EXPECT_EQ(Find("Stone")->m_LocalMatrix, Find("Lantern")->m_WorldMatrix);
+  EXPECT_FALSE(m_Log.Has("Stack size error"));
+}
+
 TEST_F(ScriptBindingsTest, TuningValuesReachScriptsAndHandlerErrorsAreLogged) {
   TuningControl tuning;
   tuning.Use("LuaVariables.Fog.Density").value = 0.25f;
